@@ -22,12 +22,21 @@ struct ProgramDirectories {
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
 
+// The installed layout is chosen by where the executable lives, never by what
+// happens to be missing: an executable in <prefix>/bin with <prefix>/share/keydeck
+// beside it is installed; anything else is portable. A missing "uires" then stays
+// an error of that layout instead of silently moving the user's stores.
+bool IsInstalledLayout(const std::filesystem::path& exeDir);
+
 // The rule itself, without touching the process: `exeDir` is the executable's
-// directory; `unixInstalled` asks for the Linux installed layout when the
-// executable's directory holds no "uires".
+// directory; `unixInstalledLayoutAllowed` is false on Windows, which is always
+// portable.
 ProgramDirectories ResolveProgramDirectories(const std::filesystem::path& exeDir,
-                                             bool unixInstalledLayoutAllowed,
-                                             const EnvLookup& env);
+                                             bool unixInstalledLayoutAllowed, const EnvLookup& env);
+
+// Creates the stores directory when it is missing. Directories it has to make
+// are private to the user: the stores hold recorded keystrokes.
+bool PrepareStoresDirectory(const ProgramDirectories& dirs);
 
 // The directory of the running executable (platform backend).
 std::filesystem::path ExecutableDirectory();

@@ -11,6 +11,10 @@ bool UnixInstalledLayoutAllowed() {
     return false;
 }
 
+std::optional<std::string> AccountHomeDirectory() {
+    return std::nullopt;  // always portable
+}
+
 std::filesystem::path ExecutableDirectory() {
     std::wstring buffer(520, L'\0');
     for (;;) {

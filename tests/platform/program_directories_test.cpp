@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -37,8 +38,9 @@ TEST(ResolveProgramDirectories, PortableLayoutKeepsEverythingBesideTheExecutable
 TEST(ResolveProgramDirectories, InstalledLayoutSplitsResourcesAndUserFiles) {
     TempDir dir;
     const auto bin = dir.path() / "usr" / "bin";
-    std::filesystem::create_directories(bin);
     const auto share = dir.path() / "usr" / "share" / "keydeck";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(share);
 
     auto d = ResolveProgramDirectories(bin, true, Env({{"HOME", "/home/u"}}));
     EXPECT_EQ(d.resources, share);
@@ -46,12 +48,14 @@ TEST(ResolveProgramDirectories, InstalledLayoutSplitsResourcesAndUserFiles) {
     EXPECT_EQ(d.stores, std::filesystem::path("/home/u/.config/keydeck"));
 
     const auto xdg = dir.path() / "xdg";
-    d = ResolveProgramDirectories(bin, true, Env({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", xdg.string()}}));
+    d = ResolveProgramDirectories(bin, true,
+                                  Env({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", xdg.string()}}));
     EXPECT_EQ(d.stores, xdg / "keydeck");
     EXPECT_EQ(d.settings, share);
 
     // A relative XDG_CONFIG_HOME is invalid and ignored.
-    d = ResolveProgramDirectories(bin, true, Env({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "rel"}}));
+    d = ResolveProgramDirectories(bin, true,
+                                  Env({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "rel"}}));
     EXPECT_EQ(d.stores, std::filesystem::path("/home/u/.config/keydeck"));
 
     // The user's own config.xml wins over the packaged one.
@@ -60,6 +64,99 @@ TEST(ResolveProgramDirectories, InstalledLayoutSplitsResourcesAndUserFiles) {
     d = ResolveProgramDirectories(bin, true, Env({{"XDG_CONFIG_HOME", xdg.string()}}));
     EXPECT_EQ(d.settings, xdg / "keydeck");
     EXPECT_EQ(d.SettingsFile(), xdg / "keydeck" / "config.xml");
+}
+
+// The layout follows from where the executable is installed, never from which
+// files happen to be present beside it.
+TEST(ResolveProgramDirectories, LayoutIsDecidedByTheExecutablesPlace) {
+    struct Case {
+        const char* what;
+        const char* exeDir;                    // relative to the test root
+        std::vector<const char*> directories;  // made before resolving
+        bool installed;
+    };
+    const std::vector<Case> cases = {
+        {"build tree", "build/bin", {"build/bin/uires"}, false},
+        {"prefix without share/keydeck", "opt/bin", {}, false},
+        {"prefix with share/keydeck", "usr/bin", {"usr/share/keydeck/uires"}, true},
+        {"installed, uires lost from share", "usr/bin", {"usr/share/keydeck"}, true},
+        {"installed, a stray uires beside the executable",
+         "usr/bin",
+         {"usr/share/keydeck/uires", "usr/bin/uires"},
+         true},
+        {"share/keydeck beside a directory not called bin",
+         "usr/keydeck",
+         {"usr/share/keydeck/uires"},
+         false},
+        {"portable folder without uires", "portable", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const char* d : c.directories) std::filesystem::create_directories(dir.path() / d);
+        const auto exeDir = dir.path() / c.exeDir;
+        std::filesystem::create_directories(exeDir);
+        EXPECT_EQ(IsInstalledLayout(exeDir), c.installed);
+        EXPECT_EQ(IsInstalledLayout(exeDir / ""), c.installed) << "with a trailing separator";
+
+        const auto d = ResolveProgramDirectories(exeDir, true, Env({{"HOME", "/home/u"}}));
+        if (c.installed) {
+            const auto share = exeDir.parent_path() / "share" / "keydeck";
+            EXPECT_EQ(d.resources, share);
+            EXPECT_EQ(d.stores, std::filesystem::path("/home/u/.config/keydeck"));
+        } else {
+            // A missing uires stays missing here: the stores do not move away.
+            EXPECT_EQ(d.resources, exeDir);
+            EXPECT_EQ(d.settings, exeDir);
+            EXPECT_EQ(d.stores, exeDir);
+        }
+        // Windows is portable whatever lies around the executable.
+        EXPECT_EQ(ResolveProgramDirectories(exeDir, false, Env({{"HOME", "/home/u"}})).stores,
+                  exeDir);
+    }
+}
+
+TEST(ResolveProgramDirectories, InstalledLayoutWithoutAnyHomeHasNoStoresDirectory) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "usr" / "bin");
+    std::filesystem::create_directories(dir.path() / "usr" / "share" / "keydeck");
+    for (const char* home : {"", "relative/home"}) {
+        const auto d =
+            ResolveProgramDirectories(dir.path() / "usr" / "bin", true, Env({{"HOME", home}}));
+        EXPECT_TRUE(d.stores.empty()) << home;
+        EXPECT_FALSE(PrepareStoresDirectory(d));
+    }
+}
+
+TEST(PrepareStoresDirectory, CreatesMissingDirectoriesPrivateAndKeepsExistingOnes) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    const auto existing = dir.path() / "home";
+    fs::create_directories(existing);
+    const auto existingPerms =
+        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(existing, existingPerms);
+    // Windows keeps only a read-only bit; the modes are checked where they exist.
+    const bool posixModes = fs::status(existing).permissions() == existingPerms;
+
+    ProgramDirectories d{{}, {}, existing / ".config" / "keydeck"};
+    ASSERT_TRUE(PrepareStoresDirectory(d));
+    EXPECT_TRUE(fs::is_directory(d.stores));
+    if (posixModes) {
+        EXPECT_EQ(fs::status(existing).permissions(), existingPerms);
+        EXPECT_EQ(fs::status(existing / ".config").permissions(), fs::perms::owner_all);
+        EXPECT_EQ(fs::status(d.stores).permissions(), fs::perms::owner_all);
+        // A second start finds it and changes nothing.
+        const auto chosen = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec;
+        fs::permissions(d.stores, chosen);
+        ASSERT_TRUE(PrepareStoresDirectory(d));
+        EXPECT_EQ(fs::status(d.stores).permissions(), chosen);
+    }
+
+    // A file where the directory should be is a failure, not a success.
+    const auto blocked = dir.path() / "blocked";
+    { std::ofstream(blocked) << "x"; }
+    EXPECT_FALSE(PrepareStoresDirectory(ProgramDirectories{{}, {}, blocked / "keydeck"}));
 }
 
 }  // namespace
