@@ -28,7 +28,7 @@ endforeach()
 
 # The login entry lives in the system configuration directory, which for the
 # prefix /usr is /etc, not /usr/etc. Decided when installing, because cpack and
-# `cmake --install --prefix` choose the prefix then.
+# `cmake --install --prefix` choose the prefix then; file(INSTALL) adds DESTDIR.
 string(CONFIGURE [[
     if(CMAKE_INSTALL_PREFIX MATCHES "^/usr/?$")
         set(keydeck_sysconf "/etc")
@@ -36,17 +36,31 @@ string(CONFIGURE [[
         set(keydeck_sysconf "${CMAKE_INSTALL_PREFIX}/etc")
     endif()
     file(INSTALL "@dist@/keydeck-autostart.desktop"
-         DESTINATION "$ENV{DESTDIR}${keydeck_sysconf}/xdg/autostart")
+         DESTINATION "${keydeck_sysconf}/xdg/autostart")
 ]] autostart_code @ONLY)
 install(CODE "${autostart_code}")
+
+# A stripped install (the package) also drops the compiler's notes, as Debian's
+# own packages do.
+if(CMAKE_OBJCOPY)
+    string(CONFIGURE [[
+        if(CMAKE_INSTALL_DO_STRIP)
+            execute_process(COMMAND "@CMAKE_OBJCOPY@" --remove-section=.comment --remove-section=.note
+                "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/keydeck"
+                COMMAND_ERROR_IS_FATAL ANY)
+        endif()
+    ]] strip_code @ONLY)
+    install(CODE "${strip_code}")
+endif()
 
 # Documentation, compressed the way Debian's policy asks (gzip -9n: no time stamp).
 find_program(KEYDECK_GZIP gzip REQUIRED)
 configure_file(${dist}/keydeck.1 ${generated}/keydeck.1 @ONLY)
-configure_file(${dist}/debian/changelog.in ${generated}/changelog.Debian @ONLY)
+# A package of its own source (native): the changelog is "changelog".
+configure_file(${dist}/debian/changelog.in ${generated}/changelog @ONLY)
 configure_file(${dist}/debian/copyright.in ${generated}/copyright @ONLY)
 set(compressed "")
-foreach(doc keydeck.1 changelog.Debian)
+foreach(doc keydeck.1 changelog)
     add_custom_command(OUTPUT ${generated}/${doc}.gz
         COMMAND ${KEYDECK_GZIP} -9nc ${generated}/${doc} > ${generated}/${doc}.gz
         DEPENDS ${generated}/${doc}
@@ -56,7 +70,7 @@ endforeach()
 add_custom_target(keydeck_docs ALL DEPENDS ${compressed})
 add_dependencies(keydeck keydeck_docs)
 install(FILES ${generated}/keydeck.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${generated}/copyright ${generated}/changelog.Debian.gz
+install(FILES ${generated}/copyright ${generated}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/keydeck)
 
 # The Debian package.
@@ -67,8 +81,7 @@ set(CPACK_PACKAGE_CONTACT "${KEYDECK_MAINTAINER}")
 set(CPACK_PACKAGE_VENDOR "KeyDeck developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration tool for a family of USB gaming keyboards")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "configuration tool for a family of USB gaming keyboards
-KeyDeck sets the keyboard's lighting (22 main effects, 12 side-light modes),
+    "KeyDeck sets the keyboard's lighting (22 main effects, 12 side-light modes),
 shows its firmware version and restores its factory settings. Key
 reassignments and macros are carried out on the computer: a key can play a
 recorded macro, send another key, a media key or a key combination, or start

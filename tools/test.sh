@@ -52,5 +52,8 @@ cmake --build --preset mingw -j "$jobs"
 run_ctest --preset mingw
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 
+step "Debian package: lintian, desktop files, install into a Debian 12 root, start, remove"
+tests/package/deb_package_test.sh
+
 step "all test runs passed"
 echo "keydeck: $passed passed, $failed failed"

@@ -1,0 +1,174 @@
+#!/usr/bin/env bash
+# deb_package_test.sh: builds the Debian package, checks it with lintian,
+# desktop-file-validate and appstreamcli, installs it into a fresh Debian 12
+# root, starts the installed KeyDeck hidden as an ordinary user, and removes
+# the package again.
+#
+# The Debian root made by debootstrap and the downloaded packages are kept in
+# build/package-test between runs; each run works on a copy of the root. Needs
+# root (debootstrap, chroot, mounts). Where that is impossible the test says so
+# and is skipped, except with CI=true, where a skip is a failure.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+cache=$src/build/package-test
+mirror=${KEYDECK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+suite=bookworm
+
+fail() {
+    echo "package test FAILED: $*" >&2
+    exit 1
+}
+skip() {
+    if [ "${CI:-}" = true ]; then fail "cannot run here ($*), and CI=true forbids skipping"; fi
+    echo "package test SKIPPED: $*" >&2
+    exit 0
+}
+
+[ "$(id -u)" -eq 0 ] || skip "needs root for debootstrap, chroot and mounts"
+for tool in debootstrap chroot mount lintian desktop-file-validate appstreamcli inotifywait dpkg-deb; do
+    command -v "$tool" >/dev/null || skip "$tool is not installed (tools/install-deps.sh test)"
+done
+
+deb=$("$src/tools/package-deb.sh" | tail -n 1)
+[ -f "$deb" ] || fail "tools/package-deb.sh made no package"
+echo "package: $deb"
+
+# The package's own checks. Every tag lintian may still report is overridden
+# with its reason in dist/debian/.
+lintian --fail-on error,warning --info "$deb" || fail "lintian reports problems"
+unpacked=$(mktemp -d)
+root=$cache/run/root
+cleanup() {
+    local rc=$?
+    if [ -n "${watcher:-}" ]; then kill "$watcher" 2>/dev/null || true; fi
+    if [ -d "$root/proc" ]; then
+        # Whatever the test started inside the root ends with it.
+        for pid in $(ls /proc | grep -E '^[0-9]+$'); do
+            if [ "$(readlink "/proc/$pid/root" 2>/dev/null)" = "$root" ]; then
+                kill -9 "$pid" 2>/dev/null || true
+            fi
+        done
+    fi
+    for m in "$root/var/cache/apt/archives" "$root/proc" "$root"; do
+        mountpoint -q "$m" 2>/dev/null && umount -l "$m"
+    done
+    rm -rf "$unpacked" "$cache/run"
+    exit $rc
+}
+trap cleanup EXIT
+dpkg-deb -x "$deb" "$unpacked"
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop \
+    "$unpacked"/etc/xdg/autostart/*.desktop || fail "desktop-file-validate"
+appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml ||
+    fail "appstreamcli validate"
+
+# A Debian 12 root, made once.
+base=$cache/$suite
+if [ ! -f "$base/.complete" ]; then
+    rm -rf "$base"
+    mkdir -p "$cache"
+    debootstrap --variant=minbase "$suite" "$base" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+        skip "debootstrap could not make a Debian root (see $cache/debootstrap.log)"
+    touch "$base/.complete"
+fi
+
+# A fresh copy for this run: an overlay where the kernel allows it.
+rm -rf "$cache/run"
+mkdir -p "$cache/run/upper" "$cache/run/work" "$root" "$cache/archives/partial"
+if ! mount -t overlay overlay \
+    -o "lowerdir=$base,upperdir=$cache/run/upper,workdir=$cache/run/work" "$root" 2>/dev/null; then
+    cp -a "$base/." "$root/"
+fi
+mount -t proc proc "$root/proc"
+mount --bind "$cache/archives" "$root/var/cache/apt/archives"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+cp "$deb" "$root/tmp/keydeck.deb"
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
+
+in_root apt-get -q update >/dev/null || fail "apt-get update in the Debian root"
+DEBIAN_FRONTEND=noninteractive in_root apt-get -q install -y --no-install-recommends \
+    /tmp/keydeck.deb >"$cache/apt-install.log" 2>&1 || {
+    tail -n 30 "$cache/apt-install.log" >&2
+    fail "the package does not install"
+}
+for f in usr/bin/keydeck usr/share/keydeck/uires/index.xml usr/share/keydeck/config.xml \
+    usr/lib/udev/rules.d/70-keydeck.rules etc/xdg/autostart/keydeck-autostart.desktop; do
+    [ -e "$root/$f" ] || fail "the package did not install /$f"
+done
+
+in_root useradd --create-home --shell /bin/sh tester
+home=$root/home/tester
+stores=$home/.config/keydeck
+
+# Starts the installed program hidden as the ordinary user, waits until it has
+# read its settings and written the lighting stores (at the first start), checks
+# that it keeps running, and ends it. $1 is the settings file that must be read,
+# $2 one that must not.
+runs=0
+run_keydeck() {
+    local wanted=$1 unwanted=$2 opened=$cache/run/opened.log
+    runs=$((runs + 1))
+    # A session folder of its own per start: the previous start was killed.
+    local runtime=/tmp/runtime-$runs
+    install -d -m 700 -o "$(in_root id -u tester)" "$root$runtime"
+    : >"$opened"
+    inotifywait -q -m -e open --format '%w' "$root$wanted" "$root$unwanted" >"$opened" 2>/dev/null &
+    watcher=$!
+    sleep 0.5  # inotifywait sets its watches before the program starts
+    chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester \
+        PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime \
+        keydeck -hid >"$cache/run/keydeck.log" 2>&1 &
+    local pid=$! waited=0
+    until [ -f "$stores/ledeffect.xml" ] && [ -f "$stores/sidemodel.xml" ] &&
+        grep -qx "$root$wanted" "$opened"; do
+        kill -0 "$pid" 2>/dev/null || {
+            cat "$cache/run/keydeck.log" >&2
+            fail "keydeck -hid ended before reading its settings and writing its stores"
+        }
+        [ $waited -lt 300 ] || fail "keydeck -hid: no settings read or no stores after 30 s"
+        sleep 0.1
+        waited=$((waited + 1))
+    done
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "keydeck -hid did not keep running"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    kill "$watcher" 2>/dev/null || true
+    wait "$watcher" 2>/dev/null || true
+    watcher=
+    if grep -E 'resource index|UIDEF|no layout' "$cache/run/keydeck.log"; then
+        fail "the installed program did not find its resources"
+    fi
+    if grep -qx "$root$unwanted" "$opened"; then fail "$unwanted was read"; fi
+}
+
+# First start: no settings of the user's own, so the shipped ones are read.
+run_keydeck /usr/share/keydeck/config.xml /home/tester/.config/keydeck/config.xml
+[ "$(stat -c %U:%a "$stores")" = tester:700 ] ||
+    fail "the stores folder is $(stat -c %U:%a "$stores"), not the user's own and private"
+for f in ledeffect.xml sidemodel.xml; do
+    [ "$(stat -c %U "$stores/$f")" = tester ] || fail "$f does not belong to the user"
+done
+
+# A config.xml of the user's own takes precedence over the shipped one.
+cp "$root/usr/share/keydeck/config.xml" "$stores/config.xml"
+chown --reference="$stores" "$stores/config.xml"
+run_keydeck /home/tester/.config/keydeck/config.xml /usr/share/keydeck/config.xml
+echo '<macro/>' >"$stores/macro.xml"  # stands for stores the user made since
+chown --reference="$stores" "$stores/macro.xml"
+before=$(cd "$stores" && sha256sum ./*.xml)
+
+# Removing the package removes what it installed, never the user's stores.
+DEBIAN_FRONTEND=noninteractive in_root apt-get -q remove -y keydeck >/dev/null ||
+    fail "apt-get remove"
+for f in usr/bin/keydeck usr/share/keydeck usr/lib/udev/rules.d/70-keydeck.rules \
+    usr/share/applications/org.keydeck.KeyDeck.desktop usr/share/icons/hicolor/scalable/apps/keydeck.svg; do
+    [ ! -e "$root/$f" ] || fail "/$f is still there after removal"
+done
+DEBIAN_FRONTEND=noninteractive in_root apt-get -q purge -y keydeck >/dev/null || fail "apt-get purge"
+[ ! -e "$root/etc/xdg/autostart/keydeck-autostart.desktop" ] ||
+    fail "the login entry is still there after purge"
+[ "$(cd "$stores" && sha256sum ./*.xml)" = "$before" ] ||
+    fail "the user's stores changed when the package went"
+
+echo "package test passed: installed, started as a user, removed; the user's stores stayed"
