@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/access_refusals.h"
 #include "platform/dispatcher.h"
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
@@ -109,6 +110,7 @@ public:
         std::string firstError;
         for (const auto& n : nodes) TryAdd(std::string(kInputDir) + "/" + n, &firstError);
         if (devices_.empty() && !firstError.empty()) {
+            GetAccessRefusals().Record(DeviceAccess::kKeyboards, firstError);
             std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
                          firstError.c_str());
             return false;

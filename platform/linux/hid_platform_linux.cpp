@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/access_refusals.h"
 #include "platform/hid_diagnostics.h"
 #include "platform/hid_report_descriptor.h"
 #include "platform/linux/hid_udev_linux.h"
@@ -253,6 +254,7 @@ public:
         if (fd < 0) {
             const int error = errno;
             if (error == EACCES || error == EPERM) {
+                GetAccessRefusals().Record(DeviceAccess::kKeyboard, info->devnode);
                 HidLog(
                     "hidraw: no permission to open %s for the keyboard; install the udev rule "
                     "%s (in /etc/udev/rules.d) and plug the keyboard in again\n",

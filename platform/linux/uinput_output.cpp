@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/access_refusals.h"
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
 
@@ -68,6 +69,7 @@ bool UinputOutput::Open(std::string& error) {
     if (device_) return true;
     const int fd = ::open("/dev/uinput", O_RDWR | O_CLOEXEC);
     if (fd < 0) {
+        NoteRefusedOpen(DeviceAccess::kKeyOutput, "/dev/uinput", errno);
         error = std::string("/dev/uinput: ") + std::strerror(errno);
         return false;
     }

@@ -49,7 +49,7 @@ cleanup() {
             fi
         done
     fi
-    for m in "$root/var/cache/apt/archives" "$root/proc" "$root"; do
+    for m in "$root/var/cache/apt/archives" "$root/dev/pts" "$root/proc" "$root"; do
         mountpoint -q "$m" 2>/dev/null && umount -l "$m"
     done
     rm -rf "$unpacked" "$cache/run"
@@ -80,6 +80,7 @@ if ! mount -t overlay overlay \
     cp -a "$base/." "$root/"
 fi
 mount -t proc proc "$root/proc"
+mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts"  # apt logs through a pty
 mount --bind "$cache/archives" "$root/var/cache/apt/archives"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/keydeck.deb"
@@ -97,6 +98,7 @@ for f in usr/bin/keydeck usr/share/keydeck/uires/index.xml usr/share/keydeck/con
 done
 
 in_root useradd --create-home --shell /bin/sh tester
+uid=$(in_root id -u tester)  # owners are compared by number: the host has other names
 home=$root/home/tester
 stores=$home/.config/keydeck
 
@@ -110,11 +112,15 @@ run_keydeck() {
     runs=$((runs + 1))
     # A session folder of its own per start: the previous start was killed.
     local runtime=/tmp/runtime-$runs
-    install -d -m 700 -o "$(in_root id -u tester)" "$root$runtime"
+    install -d -m 700 -o "$uid" "$root$runtime"
     : >"$opened"
-    inotifywait -q -m -e open --format '%w' "$root$wanted" "$root$unwanted" >"$opened" 2>/dev/null &
+    # A file that does not exist cannot be read, and cannot be watched either.
+    local watched=("$root$wanted")
+    [ ! -e "$root$unwanted" ] || watched+=("$root$unwanted")
+    inotifywait -q -m -e open --format '%w' "${watched[@]}" >"$opened" 2>"$cache/run/inotify.log" &
     watcher=$!
     sleep 0.5  # inotifywait sets its watches before the program starts
+    kill -0 "$watcher" 2>/dev/null || fail "inotifywait: $(cat "$cache/run/inotify.log")"
     chroot --userspec=tester:tester "$root" /usr/bin/env -i HOME=/home/tester \
         PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$runtime \
         keydeck -hid >"$cache/run/keydeck.log" 2>&1 &
@@ -144,10 +150,10 @@ run_keydeck() {
 
 # First start: no settings of the user's own, so the shipped ones are read.
 run_keydeck /usr/share/keydeck/config.xml /home/tester/.config/keydeck/config.xml
-[ "$(stat -c %U:%a "$stores")" = tester:700 ] ||
-    fail "the stores folder is $(stat -c %U:%a "$stores"), not the user's own and private"
+[ "$(stat -c %u:%a "$stores")" = "$uid:700" ] ||
+    fail "the stores folder is $(stat -c %u:%a "$stores"), not the user's ($uid) and private"
 for f in ledeffect.xml sidemodel.xml; do
-    [ "$(stat -c %U "$stores/$f")" = tester ] || fail "$f does not belong to the user"
+    [ "$(stat -c %u "$stores/$f")" = "$uid" ] || fail "$f does not belong to the user"
 done
 
 # A config.xml of the user's own takes precedence over the shipped one.

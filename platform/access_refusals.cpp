@@ -1,0 +1,58 @@
+#include "platform/access_refusals.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace keydeck {
+
+void AccessRefusals::Record(DeviceAccess access, std::string node) {
+    std::lock_guard lock(mutex_);
+    const bool known = std::any_of(refusals_.begin(), refusals_.end(),
+                                   [access](const AccessRefusal& r) { return r.access == access; });
+    if (!known) refusals_.push_back({access, std::move(node)});
+}
+
+std::vector<AccessRefusal> AccessRefusals::TakeNew() {
+    std::lock_guard lock(mutex_);
+    std::vector<AccessRefusal> fresh(refusals_.begin() + static_cast<std::ptrdiff_t>(taken_),
+                                     refusals_.end());
+    taken_ = refusals_.size();
+    return fresh;
+}
+
+std::vector<AccessRefusal> AccessRefusals::All() const {
+    std::lock_guard lock(mutex_);
+    return refusals_;
+}
+
+AccessRefusals& GetAccessRefusals() {
+    static AccessRefusals refusals;
+    return refusals;
+}
+
+void NoteRefusedOpen(DeviceAccess access, std::string node, int error) {
+    if (error == EACCES || error == EPERM) GetAccessRefusals().Record(access, std::move(node));
+}
+
+const char* AccessRefusalText(DeviceAccess access) {
+    switch (access) {
+        case DeviceAccess::kKeyboard:
+            return "KeyDeck may not open the keyboard: lighting, the firmware version and the "
+                   "factory restore do not work. Install the KeyDeck package, or copy "
+                   "70-keydeck.rules into /etc/udev/rules.d and run \"udevadm trigger\", then "
+                   "start KeyDeck again.";
+        case DeviceAccess::kKeyOutput:
+            return "KeyDeck may not open /dev/uinput: key assignments and macros do not work. "
+                   "Install the KeyDeck package, or copy 70-keydeck.rules into "
+                   "/etc/udev/rules.d and run \"udevadm trigger\", then start KeyDeck again.";
+        case DeviceAccess::kKeyboards:
+            return "KeyDeck may not read the keyboards (/dev/input/event*): key assignments and "
+                   "macros do not work. Install the KeyDeck package, or copy 70-keydeck.rules "
+                   "into /etc/udev/rules.d and run \"udevadm trigger\", then start KeyDeck "
+                   "again.";
+    }
+    return "";
+}
+
+}  // namespace keydeck
