@@ -7,10 +7,12 @@ dest=${1:-build/deps/pugixml}
 [ -f "$dest/src/pugixml.cpp" ] && exit 0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# The same pugixml release as the system's own, whatever Debian release this is.
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 cat >"$work/src.sources" <<SRC
 Types: deb-src
 URIs: http://deb.debian.org/debian
-Suites: bookworm
+Suites: $suite
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SRC

@@ -13,4 +13,4 @@ fi
 cmake --build --preset deb -j "$jobs" >&2
 rm -f build/deb/package/*.deb
 (cd build/deb && cpack -G DEB >&2)
-ls build/deb/package/*.deb
+ls "$PWD"/build/deb/package/*.deb

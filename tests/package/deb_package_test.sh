@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # deb_package_test.sh: builds the Debian package, checks it with lintian,
-# desktop-file-validate and appstreamcli, installs it into a fresh Debian 12
-# root, starts the installed KeyDeck hidden as an ordinary user, and removes
-# the package again.
+# desktop-file-validate and appstreamcli, installs it into a fresh Debian root
+# of this system's release, starts the installed KeyDeck hidden as an ordinary
+# user, and removes the package again.
 #
 # The Debian root made by debootstrap and the downloaded packages are kept in
 # build/package-test between runs; each run works on a copy of the root. Needs
@@ -12,7 +12,12 @@ set -euo pipefail
 src=$(cd "$(dirname "$0")/../.." && pwd)
 cache=$src/build/package-test
 mirror=${KEYDECK_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+# The package is built against this system's libraries, so the root is of the
+# same Debian release (Debian 12, "bookworm", where the project is tested).
 suite=bookworm
+if [ -r /etc/os-release ] && [ "$(. /etc/os-release && echo "$ID")" = debian ]; then
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+fi
 
 fail() {
     echo "package test FAILED: $*" >&2
@@ -62,7 +67,7 @@ desktop-file-validate "$unpacked"/usr/share/applications/*.desktop \
 appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml ||
     fail "appstreamcli validate"
 
-# A Debian 12 root, made once.
+# A Debian root, made once per release.
 base=$cache/$suite
 if [ ! -f "$base/.complete" ]; then
     rm -rf "$base"
