@@ -29,14 +29,20 @@ skip() {
     exit 0
 }
 
-[ "$(id -u)" -eq 0 ] || skip "needs root for debootstrap, chroot and mounts"
 for tool in debootstrap chroot mount lintian desktop-file-validate appstreamcli inotifywait dpkg-deb; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (tools/install-deps.sh test)"
 done
 
-deb=$("$src/tools/package-deb.sh" | tail -n 1)
+# Built as the calling user; only what follows needs root, through sudo if need be.
+deb=${KEYDECK_PACKAGE_DEB:-$("$src/tools/package-deb.sh" | tail -n 1)}
 [ -f "$deb" ] || fail "tools/package-deb.sh made no package"
 echo "package: $deb"
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+        exec sudo -n env KEYDECK_PACKAGE_DEB="$deb" CI="${CI:-}" KEYDECK_DEBIAN_MIRROR="$mirror" "$0"
+    fi
+    skip "needs root (or sudo without a password) for debootstrap, chroot and mounts"
+fi
 
 # The package's own checks. Every tag lintian may still report is overridden
 # with its reason in dist/debian/.
