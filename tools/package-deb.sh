@@ -5,11 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KEYDECK_JOBS:-$(nproc)}
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-if [ ! -f build/deb/CMakeCache.txt ]; then
-    CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
-    LDFLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-        cmake --preset deb >/dev/null
-fi
+cmake --preset deb \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
 cmake --build --preset deb -j "$jobs" >&2
 rm -f build/deb/package/*.deb
 (cd build/deb && cpack -G DEB >&2)
