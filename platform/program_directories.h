@@ -17,7 +17,11 @@ struct ProgramDirectories {
     std::filesystem::path stores;     // holds the four store files
 
     std::filesystem::path SettingsFile() const { return settings / "config.xml"; }
-    std::filesystem::path StoreFile(const char* name) const { return stores / name; }
+    // Empty when there is no place for the stores: never a path relative to
+    // whatever the current directory is.
+    std::filesystem::path StoreFile(const char* name) const {
+        return stores.empty() ? std::filesystem::path{} : stores / name;
+    }
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;

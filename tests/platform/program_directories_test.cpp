@@ -124,6 +124,7 @@ TEST(ResolveProgramDirectories, InstalledLayoutWithoutAnyHomeHasNoStoresDirector
         const auto d =
             ResolveProgramDirectories(dir.path() / "usr" / "bin", true, Env({{"HOME", home}}));
         EXPECT_TRUE(d.stores.empty()) << home;
+        EXPECT_TRUE(d.StoreFile("macro.xml").empty()) << home;
         EXPECT_FALSE(PrepareStoresDirectory(d));
     }
 }
