@@ -98,11 +98,28 @@ cp "$deb" "$root/tmp/keydeck.deb"
 in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 
 in_root apt-get -q update >/dev/null || fail "apt-get update in the Debian root"
+
+# A stand-in for udev's tool, as on a running system: the maintainer scripts
+# must reload the rules and apply them to the devices present.
+mkdir -p "$root/run/udev"
+cat >"$root/usr/bin/udevadm" <<'FAKE'
+#!/bin/sh
+echo "$*" >>/tmp/udevadm.log
+FAKE
+chmod 755 "$root/usr/bin/udevadm"
+udev_calls() {
+    local log=$root/tmp/udevadm.log
+    grep -qx 'control --reload-rules' "$log" 2>/dev/null &&
+        grep -q '^trigger --action=change .*--subsystem-match=hidraw' "$log" &&
+        grep -q 'subsystem-match=misc' "$log" && grep -q 'subsystem-match=input' "$log"
+}
 DEBIAN_FRONTEND=noninteractive in_root apt-get -q install -y --no-install-recommends \
     /tmp/keydeck.deb >"$cache/apt-install.log" 2>&1 || {
     tail -n 30 "$cache/apt-install.log" >&2
     fail "the package does not install"
 }
+udev_calls || fail "installing did not apply the udev rules: $(cat "$root/tmp/udevadm.log" 2>&1)"
+rm -f "$root/tmp/udevadm.log"
 for f in usr/bin/keydeck usr/share/keydeck/uires/index.xml usr/share/keydeck/config.xml \
     usr/lib/udev/rules.d/70-keydeck.rules etc/xdg/autostart/keydeck-autostart.desktop; do
     [ -e "$root/$f" ] || fail "the package did not install /$f"
@@ -175,16 +192,21 @@ echo '<macro/>' >"$stores/macro.xml"  # stands for stores the user made since
 chown --reference="$stores" "$stores/macro.xml"
 before=$(cd "$stores" && sha256sum ./*.xml)
 
-# Removing the package removes what it installed, never the user's stores.
+# Removing the package removes what it installed (all but the login entry, a
+# configuration file kept until purge), never the user's stores.
+packaged=$(cd "$unpacked" && find . -type f -o -type l | sed 's|^\./||')
 DEBIAN_FRONTEND=noninteractive in_root apt-get -q remove -y keydeck >/dev/null ||
     fail "apt-get remove"
-for f in usr/bin/keydeck usr/share/keydeck usr/lib/udev/rules.d/70-keydeck.rules \
-    usr/share/applications/org.keydeck.KeyDeck.desktop usr/share/icons/hicolor/scalable/apps/keydeck.svg; do
+udev_calls || fail "removing did not withdraw the udev rules"
+while read -r f; do
+    case "$f" in etc/*) continue ;; esac
     [ ! -e "$root/$f" ] || fail "/$f is still there after removal"
-done
+done <<<"$packaged"
+[ ! -e "$root/usr/share/keydeck" ] || fail "/usr/share/keydeck is still there after removal"
 DEBIAN_FRONTEND=noninteractive in_root apt-get -q purge -y keydeck >/dev/null || fail "apt-get purge"
-[ ! -e "$root/etc/xdg/autostart/keydeck-autostart.desktop" ] ||
-    fail "the login entry is still there after purge"
+while read -r f; do
+    [ ! -e "$root/$f" ] || fail "/$f is still there after purge"
+done <<<"$packaged"
 [ "$(cd "$stores" && sha256sum ./*.xml)" = "$before" ] ||
     fail "the user's stores changed when the package went"
 
