@@ -28,9 +28,10 @@ ProgramDirectories ResolveProgramDirectories(const std::filesystem::path& exeDir
     const std::filesystem::path dir = exeDir.has_filename() ? exeDir : exeDir.parent_path();
     const std::filesystem::path share = dir.parent_path() / "share" / "keydeck";
     std::filesystem::path config;
-    if (auto xdg = env("XDG_CONFIG_HOME"); xdg && std::filesystem::path(*xdg).is_absolute()) {
+    if (auto xdg = env("XDG_CONFIG_HOME");
+        xdg && std::filesystem::path(*xdg).has_root_directory()) {
         config = std::filesystem::path(*xdg);
-    } else if (auto home = env("HOME"); home && std::filesystem::path(*home).is_absolute()) {
+    } else if (auto home = env("HOME"); home && std::filesystem::path(*home).has_root_directory()) {
         config = std::filesystem::path(*home) / ".config";
     }
     // Without any home the stores cannot be placed; they then fail to save
