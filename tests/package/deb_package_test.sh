@@ -44,9 +44,11 @@ if [ "$(id -u)" -ne 0 ]; then
     skip "needs root (or sudo without a password) for debootstrap, chroot and mounts"
 fi
 
-# The package's own checks. Every tag lintian may still report is overridden
-# with its reason in dist/debian/.
-lintian --fail-on error,warning --info "$deb" || fail "lintian reports problems"
+# The package's own checks. Errors and warnings fail; informational and
+# pedantic tags are shown (there are none today). A tag that has to stay gets a
+# lintian override with its reason next to the maintainer scripts.
+lintian --fail-on error,warning --info --display-info --pedantic "$deb" ||
+    fail "lintian reports problems"
 unpacked=$(mktemp -d)
 root=$cache/run/root
 cleanup() {
