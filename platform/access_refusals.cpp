@@ -40,16 +40,16 @@ const char* AccessRefusalText(DeviceAccess access) {
         case DeviceAccess::kKeyboard:
             return "KeyDeck may not open the keyboard: lighting, the firmware version and the "
                    "factory restore do not work. Install the KeyDeck package, or copy "
-                   "70-keydeck.rules into /etc/udev/rules.d and run \"udevadm trigger\", then "
+                   "70-keydeck.rules into /etc/udev/rules.d and run udevadm trigger, then "
                    "start KeyDeck again.";
         case DeviceAccess::kKeyOutput:
             return "KeyDeck may not open /dev/uinput: key assignments and macros do not work. "
                    "Install the KeyDeck package, or copy 70-keydeck.rules into "
-                   "/etc/udev/rules.d and run \"udevadm trigger\", then start KeyDeck again.";
+                   "/etc/udev/rules.d and run udevadm trigger, then start KeyDeck again.";
         case DeviceAccess::kKeyboards:
             return "KeyDeck may not read the keyboards (/dev/input/event*): key assignments and "
                    "macros do not work. Install the KeyDeck package, or copy 70-keydeck.rules "
-                   "into /etc/udev/rules.d and run \"udevadm trigger\", then start KeyDeck "
+                   "into /etc/udev/rules.d and run udevadm trigger, then start KeyDeck "
                    "again.";
     }
     return "";
