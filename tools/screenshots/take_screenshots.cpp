@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/sim/sim_input.h"
+#include "platform/sim/sim_keyboard.h"
+#include "protocol/pacing.h"
 #include "ui/framework/layout_loader.h"
+#include "ui/framework/qt_dispatcher.h"
 #include "ui/framework/resource_index.h"
 #include "ui/framework/timeline.h"
 #include "ui/framework/translator.h"
@@ -33,7 +37,16 @@ int main(int argc, char** argv) {
     UiContext context{resources, timeline, programDir};
     TranslatorManager translators;
     const LayoutLoader loader(registry, context);
-    CMainDlg window(loader, context, translators, resources.StringAt(0));
+    SimKeyboard keyboard;
+    QtDispatcher dispatcher(&app);
+    SimKeyInjector injector;
+    SimProgramLauncher launcher;
+    SimWorkstation workstation;
+    SteadyClock clock;
+    CMainDlg window(
+        loader, context, translators, resources.StringAt(0),
+        MainDlgPlatform{
+            keyboard, dispatcher, injector, launcher, workstation, clock, SleepFor, {}});
     if (!window.Create()) return 1;
     window.Initialise();
     window.show();
