@@ -61,7 +61,7 @@ int RunKeyDeck(int argc, char** argv) {
     UiContext context{resources, timeline, dirs.resources};
 
     if (!IsKeyboardHookInstalled()) {
-        InstallKeyboardHook(CreateSystemKeyboardHook(dispatcher));
+        InstallKeyboardHook(CreateSystemKeyboardHook());
     }
 
     GetMacroStore().Load(dirs.StoreFile("macro.xml"));
@@ -96,7 +96,7 @@ int RunKeyDeck(int argc, char** argv) {
         instance->UnmarkWindow();
     }
     timeline.Stop();
-    // The hook's events travel through the dispatcher, which ends with this scope.
+    // The hook's thread ends before the objects its listeners use.
     ShutdownKeyboardHook();
     return result;
 }
