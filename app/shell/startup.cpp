@@ -83,7 +83,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     UiContext context{resources, timeline, dirs.resources};
 
     if (!IsKeyboardHookInstalled() && platform.makeHook) {
-        InstallKeyboardHook(platform.makeHook(dispatcher));
+        InstallKeyboardHook(platform.makeHook());
     }
 
     GetMacroStore().Load(dirs.StoreFile("macro.xml"));
@@ -138,7 +138,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         instance->UnmarkWindow();
     }
     timeline.Stop();
-    // The hook's events travel through the dispatcher, which ends with this scope.
+    // The hook's thread ends before the objects its listeners use.
     ShutdownKeyboardHook();
     return result;
 }

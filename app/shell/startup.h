@@ -23,8 +23,8 @@ class IWorkstation;
 // program, the simulated keyboard and input for the demo and the tests.
 struct PlatformServices {
     IHidPlatform& hid;
-    // The keyboard hook; made once the UI thread's dispatcher exists.
-    std::function<std::unique_ptr<ISystemKeyboardHook>(IDispatcher&)> makeHook;
+    // The keyboard hook, made when start-up installs it.
+    std::function<std::unique_ptr<ISystemKeyboardHook>()> makeHook;
     IKeyInjector& injector;
     IProgramLauncher& launcher;
     IWorkstation& workstation;

@@ -17,12 +17,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/dispatcher.h"
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/uinput_output.h"
@@ -71,8 +69,7 @@ bool AnyKeyDown(int fd) {
 
 class EvdevKeyboardHook final : public ISystemKeyboardHook {
 public:
-    EvdevKeyboardHook(IDispatcher& dispatcher, EvdevHookOptions options)
-        : dispatcher_(dispatcher), options_(options) {}
+    explicit EvdevKeyboardHook(EvdevHookOptions options) : options_(options) {}
     ~EvdevKeyboardHook() override {
         if (reader_.joinable()) {
             stop_ = true;
@@ -127,16 +124,6 @@ public:
     bool IsInstalled() const override { return installed_; }
 
 private:
-    // Verdict handed between the reader and the UI thread.
-    struct Verdict {
-        std::atomic<int> state{0};  // 0 waiting, 1 taken by the UI thread, 2 given up
-        std::atomic<bool> done{false};
-        bool swallow = false;
-        int hookCode = 0;
-        std::uint32_t message = 0;
-        KeyboardHookEvent event;
-    };
-
     void TryAdd(const std::string& path, std::string* firstError) {
         for (const auto& [fd, d] : devices_) {
             if (d.path == path) return;
@@ -263,58 +250,28 @@ private:
         // The releasing Alt still counts: Windows reports its release as a system key.
         if (ev.value == 1 && isAlt) ++altDown_;
         if (ev.value == 1 && isCtrl) ++ctrlDown_;
-        auto verdict = std::make_shared<Verdict>();
-        verdict->message = MessageFor(key->vk, down);
-        verdict->event.vkCode = key->vk;
-        verdict->event.scanCode = key->scanCode;
-        verdict->event.flags = (key->extended ? kLlkhfExtended : 0) | (down ? 0 : kLlkhfUp) |
-                               (altDown_ > 0 ? kLlkhfAltDown : 0);
-        verdict->event.time =
+        KeyboardHookEvent event;
+        event.vkCode = key->vk;
+        event.scanCode = key->scanCode;
+        event.flags = (key->extended ? kLlkhfExtended : 0) | (down ? 0 : kLlkhfUp) |
+                      (altDown_ > 0 ? kLlkhfAltDown : 0);
+        event.time =
             static_cast<std::uint32_t>(ev.input_event_sec * 1000 + ev.input_event_usec / 1000);
+        std::uint32_t message = MessageFor(key->vk, down);
         if (ev.value == 0 && isAlt && altDown_ > 0) --altDown_;
         if (ev.value == 0 && isCtrl && ctrlDown_ > 0) --ctrlDown_;
-        // A press that went out undecided must keep its repeats and its release:
-        // a later verdict swallowing the release would leave the key stuck down.
-        if (passedUndecided_.count(ev.code) != 0) {
-            if (ev.value == 0) passedUndecided_.erase(ev.code);
-            output_->WriteKey(ev.code, ev.value, false);
-            return;
-        }
-
-        KeyboardHookSink* sink = &sink_;
-        dispatcher_.CallAndWait(
-            [verdict, sink] {
-                int expected = 0;
-                if (!verdict->state.compare_exchange_strong(expected, 1)) return;
-                verdict->swallow = (*sink)(verdict->hookCode, verdict->message, verdict->event);
-                verdict->done = true;
-            },
-            options_.verdictTimeout);
-        int expected = 0;
-        if (verdict->state.compare_exchange_strong(expected, 2)) {
-            if (!timeoutLogged_) {
-                std::fprintf(stderr,
-                             "keydeck: the UI thread gave no verdict on a key event in time; "
-                             "passing it on\n");
-                timeoutLogged_ = true;
-            }
-            if (ev.value == 1) passedUndecided_.insert(ev.code);
-            output_->WriteKey(ev.code, ev.value, false);
-            return;
-        }
-        // The UI thread has the event in hand: its verdict comes in a moment.
-        while (!verdict->done) std::this_thread::yield();
-        if (verdict->swallow) return;
+        // Decided here, on the reader thread: a busy UI thread delays no key.
+        int hookCode = 0;
+        if (sink_(hookCode, message, event)) return;
         std::uint16_t code = ev.code;
-        if (verdict->event.vkCode != key->vk) {
-            const auto mapped = WindowsKeyToEvdev(verdict->event.vkCode,
-                                                  (verdict->event.flags & kLlkhfExtended) != 0);
+        if (event.vkCode != key->vk) {
+            const auto mapped =
+                WindowsKeyToEvdev(event.vkCode, (event.flags & kLlkhfExtended) != 0);
             if (mapped) code = *mapped;
         }
         output_->WriteKey(code, ev.value, false);
     }
 
-    IDispatcher& dispatcher_;
     EvdevHookOptions options_;
     std::shared_ptr<UinputOutput> output_;
     std::string ownNode_;
@@ -328,19 +285,16 @@ private:
     std::thread reader_;
     int altDown_ = 0;
     int ctrlDown_ = 0;
-    bool timeoutLogged_ = false;
-    std::set<std::uint16_t> passedUndecided_;  // reader thread only
 };
 
 }  // namespace
 
-std::unique_ptr<ISystemKeyboardHook> CreateEvdevKeyboardHook(IDispatcher& dispatcher,
-                                                             EvdevHookOptions options) {
-    return std::make_unique<EvdevKeyboardHook>(dispatcher, options);
+std::unique_ptr<ISystemKeyboardHook> CreateEvdevKeyboardHook(EvdevHookOptions options) {
+    return std::make_unique<EvdevKeyboardHook>(options);
 }
 
-std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook(IDispatcher& dispatcher) {
-    return CreateEvdevKeyboardHook(dispatcher, {});
+std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook() {
+    return CreateEvdevKeyboardHook({});
 }
 
 }  // namespace keydeck

@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include "app/app_settings.h"
+#include "input/hook_snapshot.h"
 #include "input/keyboard_hook.h"
 #include "platform/dispatcher.h"
 #include "protocol/lighting_commands.h"
@@ -74,10 +75,11 @@ CMainDlg::CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorMan
       pacer_(platform_.clock),
       status_(device_, pacer_, *this),
       taskThread_(platform_.taskSleep),
-      actions_(KeyAssignmentActions::Services{platform_.injector, platform_.launcher,
-                                              platform_.workstation,
-                                              [this] { return device_.IsOpen(); }},
-               taskThread_.KeyStepLock()) {
+      // The player polls its queue every turn of the worker's loop.
+      actions_(
+          KeyAssignmentActions::Services{
+              platform_.injector, platform_.launcher, platform_.workstation, {}},
+          taskThread_.KeyStepLock()) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -195,8 +197,9 @@ void CMainDlg::PostStartupLighting() {
 }
 
 void CMainDlg::PublishHookSnapshot() {
-    // The hook's decisions read the device and stores directly on this thread
-    // until they move to the hook's own thread.
+    // No macro editor exists yet: its state stays closed.
+    actions_.Publish(MakeHookSnapshot(GetKeyAssignmentStore(), GetAppSettings(), device_.IsOpen(),
+                                      MacroEditorHookState{}));
 }
 
 void CMainDlg::CentreOnScreen() {

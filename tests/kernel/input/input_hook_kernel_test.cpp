@@ -23,7 +23,6 @@
 #include "app/app_settings.h"
 #include "input/key_assignment_actions.h"
 #include "input/keyboard_hook.h"
-#include "platform/dispatcher.h"
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/evdev_keyboard_hook.h"
@@ -32,7 +31,6 @@
 #include "platform/sim/sim_input.h"
 #include "stores/key_assignment_store.h"
 #include "stores/key_names.h"
-#include "stores/macro_store.h"
 #include "tasks/task_thread.h"
 
 using namespace keydeck;
@@ -162,11 +160,9 @@ int main() {
     KeyAssignmentStore store;
     Check(store.Load(dir + "/record.xml") && store.records().size() == 3, "store loaded");
     AppSettings settings;
-    MacroStore macros;
 
-    QueueDispatcher dispatcher;
     KeyboardHook hook;
-    if (!hook.Install(CreateEvdevKeyboardHook(dispatcher, {true, 300ms}))) {
+    if (!hook.Install(CreateEvdevKeyboardHook({true}))) {
         std::printf("FAIL: the hook did not install\n");
         return 1;
     }
@@ -174,9 +170,8 @@ int main() {
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     TaskThread thread;
-    KeyAssignmentActions actions{{*injector, launcher, workstation, [] { return true; }},
-                                 thread.KeyStepLock(),
-                                 {store, settings, macros}};
+    KeyAssignmentActions actions{{*injector, launcher, workstation, {}}, thread.KeyStepLock()};
+    actions.Publish(MakeHookSnapshot(store, settings, true, {}));
     Check(hook.AddListener(&actions), "listener added");
     thread.Start(&actions);
     thread.SetCallbacks([](void* a) { static_cast<KeyAssignmentActions*>(a)->PlayNextKeyStep(); },
@@ -189,18 +184,18 @@ int main() {
     auto type = [&](int code, int value) {
         libevdev_uinput_write_event(physical, EV_KEY, code, value);
         libevdev_uinput_write_event(physical, EV_SYN, SYN_REPORT, 0);
-        dispatcher.RunFor(40ms);
+        std::this_thread::sleep_for(40ms);
     };
     for (auto [code, value] : std::vector<std::pair<int, int>>{
              {KEY_Z, 1}, {KEY_Z, 0}, {KEY_A, 1}, {KEY_A, 2}, {KEY_A, 0}, {KEY_C, 1}, {KEY_C, 0}}) {
         type(code, value);
     }
-    dispatcher.RunFor(200ms);  // the macro plays on the task thread
+    std::this_thread::sleep_for(200ms);  // the macro plays on the task thread
     for (auto [code, value] :
          std::vector<std::pair<int, int>>{{KEY_E, 1}, {KEY_E, 0}, {KEY_X, 1}, {KEY_X, 0}}) {
         type(code, value);
     }
-    dispatcher.RunFor(200ms);
+    std::this_thread::sleep_for(200ms);
     thread.Stop(true);
 
     std::vector<KeyOut> out;
@@ -223,38 +218,6 @@ int main() {
     }
     Check(same, "output in order, assigned keys replaced, nothing re-processed: " + got);
     if (same) Check(out[6].ms - out[5].ms >= 59.0, "macro delay kept between D down and D up");
-
-    // A UI thread that does not answer: the events pass on after the time-out,
-    // and the late calls decide nothing.
-    for (int value : {1, 0}) {
-        libevdev_uinput_write_event(physical, EV_KEY, KEY_A, value);
-        libevdev_uinput_write_event(physical, EV_SYN, SYN_REPORT, 0);
-        std::this_thread::sleep_for(500ms);
-    }
-    dispatcher.RunFor(100ms);
-    std::this_thread::sleep_for(100ms);
-    std::string late;
-    while (::read(outFd, &ev, sizeof ev) == sizeof ev) {
-        if (ev.type == EV_KEY)
-            late += std::to_string(ev.code) + ":" + std::to_string(ev.value) + " ";
-    }
-    Check(late == "30:1 30:0 ", "unanswered events pass through unchanged: " + late);
-
-    // A press that passed undecided, then a UI thread that answers again: the
-    // release must follow the press out, or the key would stay down.
-    libevdev_uinput_write_event(physical, EV_KEY, KEY_A, 1);
-    libevdev_uinput_write_event(physical, EV_SYN, SYN_REPORT, 0);
-    std::this_thread::sleep_for(500ms);
-    dispatcher.RunFor(100ms);
-    libevdev_uinput_write_event(physical, EV_KEY, KEY_A, 0);
-    libevdev_uinput_write_event(physical, EV_SYN, SYN_REPORT, 0);
-    dispatcher.RunFor(300ms);
-    std::string resumed;
-    while (::read(outFd, &ev, sizeof ev) == sizeof ev) {
-        if (ev.type == EV_KEY)
-            resumed += std::to_string(ev.code) + ":" + std::to_string(ev.value) + " ";
-    }
-    Check(resumed == "30:1 30:0 ", "an undecided press keeps its release: " + resumed);
 
     unsigned char keys[KEY_MAX / 8 + 1] = {};
     ::ioctl(outFd, EVIOCGKEY(sizeof keys), keys);
