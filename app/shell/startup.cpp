@@ -73,7 +73,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
 
     // Settings, then the interface language of the settings.
     TranslatorManager translators;
-    GetAppSettings().Load();
+    GetAppSettings().LoadFrom(dirs.SettingsFile());
     translators.SetLanguage(resources, GetAppSettings().chinese);
 
     WidgetRegistry registry;

@@ -1,11 +1,16 @@
 #include <QAccessible>
+#include <QImage>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
+#include <map>
 
+#include <QSet>
+#include <cmath>
 #include "tests/ui/main_window_fixture.h"
 #include "ui/widgets/coord_button_image.h"
+#include "ui/widgets/shell_notify_icon.h"
 
 namespace keydeck {
 
@@ -322,6 +327,147 @@ TEST_F(MainWindowTest, MenuCommandsAndLanguageButtons) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(window_->isVisible());
     EXPECT_TRUE(window_->destroyed());
+}
+
+QStringList Items(const QComboBox* list) {
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+    return items;
+}
+
+TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
+    Open();
+    const struct {
+        const char* list;
+        int count;
+    } rows[] = {{"cbx_color_effect", 22}, {"cbx_side_color_effect", 12}};
+    std::map<std::string, QStringList> english;
+    for (const auto& row : rows) {
+        const QStringList items = Items(Find<QComboBox>(row.list));
+        EXPECT_EQ(items.size(), row.count) << row.list;
+        EXPECT_EQ(QSet<QString>(items.begin(), items.end()).size(), row.count) << row.list;
+        english[row.list] = items;
+    }
+    ASSERT_TRUE(window_->SetLanguage(true));
+    QCoreApplication::processEvents();
+    for (const auto& row : rows) {
+        const QStringList items = Items(Find<QComboBox>(row.list));
+        ASSERT_EQ(items.size(), row.count) << row.list;
+        for (int i = 0; i < row.count; ++i) {
+            EXPECT_FALSE(items[i].isEmpty());
+            EXPECT_NE(items[i], english[row.list][i]) << row.list << " row " << i;
+        }
+    }
+    ASSERT_TRUE(window_->SetLanguage(false));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Items(Find<QComboBox>("cbx_color_effect")), english["cbx_color_effect"]);
+    // The stored effect stays chosen through the language change.
+    EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(), 20);
+}
+
+// Controls a user operates: buttons, lists, sliders, the keyboard picture.
+std::vector<QWidget*> Controls(QWidget* window) {
+    std::vector<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(window)) continue;
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+            qobject_cast<QSlider*>(widget) || qobject_cast<CoordButtonImage*>(widget)) {
+            controls.push_back(widget);
+        }
+    }
+    return controls;
+}
+
+QString AccessibleName(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    return accessible != nullptr ? accessible->text(QAccessible::Name) : QString();
+}
+
+bool HasWord(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleNameInBothLanguages) {
+    Open();
+    for (const bool chinese : {false, true}) {
+        ASSERT_TRUE(window_->SetLanguage(chinese));
+        PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        // Every page of the effect settings, not only the one shown.
+        for (int page = 0; page < 4; ++page) {
+            Find<QTabWidget>("tab_color_effect")->setCurrentIndex(page);
+            const std::vector<QWidget*> controls = Controls(window_.get());
+            EXPECT_GT(controls.size(), 10u);
+            for (QWidget* control : controls) {
+                const QString name = AccessibleName(control);
+                EXPECT_TRUE(HasWord(name))
+                    << control->objectName().toStdString() << ": \"" << name.toStdString() << "\"";
+            }
+        }
+        EXPECT_EQ(AccessibleName(Find<QSlider>("bar_general_speed_1")),
+                  chinese ? QString::fromUtf8("速度") : QStringLiteral("Speed"));
+        EXPECT_EQ(AccessibleName(Find<QAbstractButton>("btn_min")),
+                  chinese ? QString::fromUtf8("最小化") : QStringLiteral("Minimise"));
+    }
+    ASSERT_TRUE(window_->SetLanguage(false));
+}
+
+double Luminance(QRgb rgb) {
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a rendered text widget: its most common colour is the
+// background; the text's strongest pixel against it is the text colour.
+double TextContrast(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+    }
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    double best = 1.0;
+    for (const auto& [colour, count] : counts) {
+        if (count >= 4) best = std::max(best, Contrast(colour, background));
+    }
+    return best;
+}
+
+TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
+    Open();
+    QMenu* more = window_->ShowMoreMenu();
+    ASSERT_NE(more, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_GE(TextContrast(more), 4.5);
+    more->close();
+    auto* tray = window_->findChild<SShellNotifyIcon*>(QStringLiteral("tray"));
+    ASSERT_NE(tray, nullptr);
+    ASSERT_NE(tray->Menu(), nullptr);
+    tray->Menu()->popup(QPoint(0, 0));
+    QCoreApplication::processEvents();
+    EXPECT_GE(TextContrast(tray->Menu()), 4.5);
+    tray->Menu()->close();
+    // The box the window owns, as the restore question shows it.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"),
+                    QStringLiteral("All settings will be restored"), QMessageBox::Ok,
+                    window_.get());
+    box.show();
+    QCoreApplication::processEvents();
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(TextContrast(&box), 4.5);
 }
 
 }  // namespace
