@@ -120,6 +120,10 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
                                PathToUtf8(uires) + " does not load");
             return kExitNoResources;
         }
+        // The loop ends with this window alone: closing a message box while the
+        // window is hidden must not end the program.
+        QObject::connect(&mainDlg, &CMainDlg::windowDestroyed, &app,
+                         [] { QCoreApplication::exit(kQuitCode); });
         mainDlg.Initialise();
         mainDlg.CentreOnScreen();
         instance->MarkWindow(static_cast<std::uintptr_t>(mainDlg.winId()));

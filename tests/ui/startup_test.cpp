@@ -62,9 +62,12 @@ FailedStart StartWith(const ProgramDirectories& dirs) {
     FailedStart result;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            result.boxText = box->text();
-            box->accept();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box != nullptr && box->isVisible()) {
+                result.boxText = box->text();
+                box->accept();
+            }
         }
     });
     answer.start(10);

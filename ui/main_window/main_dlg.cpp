@@ -399,11 +399,9 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
     if (!destroyed_) {
         destroyed_ = true;
         taskThread_.Stop(false);
+        // Start-up ends the message loop on this.
         emit windowDestroyed();
     }
-    // The loop ends with this window alone: closing a message box while the
-    // window is hidden must not end the program.
-    QCoreApplication::exit(kQuitCode);
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
