@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     const QString suffix = argc > 3 ? QStringLiteral("_x%1").arg(argv[3]) : QString();
     for (const bool chinese : {false, true}) {
         if (!window.SetLanguage(chinese)) return 1;
-        QApplication::processEvents();
+        // The window puts its own texts back once the layout has retranslated.
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
         const QString file = QDir(outDir).filePath(
             QStringLiteral("main_%1%2.png").arg(chinese ? "cn" : "en", suffix));
         if (!window.grab().save(file)) {
