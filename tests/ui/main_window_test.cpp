@@ -8,6 +8,8 @@
 
 #include <QSet>
 #include <cmath>
+#include "input/keyboard_hook.h"
+#include "platform/key_injector.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/widgets/coord_button_image.h"
 #include "ui/widgets/shell_notify_icon.h"
@@ -468,6 +470,46 @@ TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_GE(TextContrast(&box), 4.5);
+}
+
+// The process's hook, on simulated input, installed once.
+SimKeyboardHook& TestHook() {
+    static SimKeyboardHook* hook = [] {
+        auto owned = std::make_unique<SimKeyboardHook>();
+        SimKeyboardHook* raw = owned.get();
+        EXPECT_TRUE(InstallKeyboardHook(std::move(owned)));
+        return raw;
+    }();
+    return *hook;
+}
+
+TEST_F(MainWindowTest, HookDecisionsFollowTheConnectionAndTheRecords) {
+    SimKeyboardHook& hook = TestHook();
+    KeyRecord record = AssignedKey();  // A sends B
+    record.items.push_back(MacroStep{0x42, 0, 0, "B"});
+    GetKeyAssignmentStore().Upsert(record);
+    keyboard_.Unplug();
+    Open();
+    auto pressA = [&] {
+        const bool down = hook.Feed(kWmKeyDown, KeyboardHookEvent{0x41, 0x1E, 0, 1, 0});
+        const bool up = hook.Feed(kWmKeyUp, KeyboardHookEvent{0x41, 0x1E, kLlkhfUp, 2, 0});
+        EXPECT_EQ(down, up);
+        return down;
+    };
+    // Assignments act only while the keyboard is connected.
+    EXPECT_FALSE(pressA());
+    keyboard_.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return window_->device().IsOpen(); }));
+    injector_.Clear();
+    EXPECT_TRUE(pressA());
+    const auto sent = injector_.sent();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].vk, 0x42);
+    EXPECT_EQ(sent[1].flags & kKeyEventFKeyUp, kKeyEventFKeyUp);
+    // The restore clears the records: the key is the user's own again.
+    AnswerNextBox(QMessageBox::Ok, nullptr);
+    Click("btn_restore_factory");
+    EXPECT_FALSE(pressA());
 }
 
 }  // namespace
