@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <cmath>
+#include "app/shell/demo_panel.h"
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
 #include "tests/ui/main_window_fixture.h"
@@ -482,6 +483,18 @@ TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_GE(TextContrast(&box), 4.5);
+}
+
+TEST_F(MainWindowTest, DemoPanelIsReadableBesideTheWindow) {
+    Open();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    auto* panel = new DemoPanel(keyboard_, out, window_.get());  // owned by the window
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(TextContrast(panel), 4.5);
+    CloseWindow();
+    std::fclose(out);
 }
 
 // The process's hook, on simulated input, installed once.
