@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -171,6 +172,24 @@ private:
     std::mutex mutex_;
     std::vector<std::pair<int, int>> keys_;
     std::thread thread_;
+};
+
+// Stops the hook thread on the first event after it was added, until `go`.
+class StallingListener final : public IKeyboardHookListener {
+public:
+    bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
+        if (!done_) {
+            inside = true;
+            while (!go) std::this_thread::sleep_for(1ms);
+            done_ = true;
+        }
+        return false;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> go{false};
+
+private:
+    bool done_ = false;
 };
 
 // Whether another program (the hook) holds `node`: a grab of our own fails then.
@@ -370,10 +389,15 @@ int main() {
         type(code, value);
     }
     std::this_thread::sleep_for(200ms);  // the macro plays on the task thread
-    for (auto [code, value] :
-         std::vector<std::pair<int, int>>{{KEY_E, 1}, {KEY_E, 0}, {KEY_X, 1}, {KEY_X, 0}}) {
-        type(code, value);
+    type(KEY_E, 1);
+    type(KEY_E, 0);
+    // The combination's steps are played with their delays; X follows them.
+    for (int i = 0; i < 400 && !actions.QueuedSteps().empty(); ++i) {
+        std::this_thread::sleep_for(5ms);
     }
+    std::this_thread::sleep_for(20ms);
+    type(KEY_X, 1);
+    type(KEY_X, 0);
     std::this_thread::sleep_for(200ms);
     thread.Stop(true);
 
@@ -526,6 +550,37 @@ int main() {
         editor.page = 1;
         actions.Publish(MakeHookSnapshot(KeyAssignmentStore{}, settings, false, editor));
         Check(WaitHeld(node, true, 2s), "the editor's Key page keeps the keyboard taken");
+    }
+    {
+        // The hook thread held up (by a listener here) while far more events
+        // arrive than the kernel keeps: after SYN_DROPPED the release of a key
+        // that went out pressed must still come out.
+        actions.Publish(MakeHookSnapshot(store, settings, true, {}));
+        UhidKeyboard keyboard("KeyDeck uhid keyboard 3");
+        const std::string node = keyboard.Node();
+        Check(WaitHeld(node, true, 5s), "third uhid keyboard taken");
+        keyboard.Report({0x1D});  // Z down
+        std::this_thread::sleep_for(100ms);
+        collector.Take();
+        StallingListener stall;
+        Check(hook.AddListener(&stall), "stalling listener added");
+        keyboard.Report({0x1D, 0x1B});  // X down: the hook thread stops on it
+        for (int i = 0; i < 200 && !stall.inside; ++i) std::this_thread::sleep_for(5ms);
+        Check(stall.inside, "hook thread held up");
+        keyboard.Report({});  // Z and X up, soon pushed out of the kernel's buffer
+        for (int i = 0; i < 1500; ++i) {
+            keyboard.Report({0x1C});  // Y
+            keyboard.Report({});
+        }
+        stall.go = true;
+        std::this_thread::sleep_for(1s);
+        Check(hook.RemoveListener(&stall), "stalling listener removed");
+        const auto after = collector.Take();
+        const bool zUp =
+            std::find(after.begin(), after.end(), std::pair<int, int>{KEY_Z, 0}) != after.end();
+        Check(zUp && !AnyKeyDown(outFd),
+              "after an overflow the resync releases what went out pressed (" +
+                  std::to_string(after.size()) + " events out)");
     }
     hook.Shutdown();
     ::close(outFd);
