@@ -74,10 +74,10 @@ protected:
     int wakes_ = 0;
     std::vector<bool> captures_;
     std::recursive_mutex lock_;
-    KeyAssignmentActions actions_{{injector_, launcher_, workstation_, [this] { ++wakes_; },
-                                   [](std::chrono::milliseconds) {},
-                                   [this](bool capture) { captures_.push_back(capture); }},
-                                  lock_};
+    KeyAssignmentActions actions_{
+        {injector_, launcher_, workstation_, [this] { ++wakes_; }, [](std::chrono::milliseconds) {},
+         [this](bool capture) { captures_.push_back(capture); }},
+        lock_};
 };
 
 constexpr const char* kMacroA =
