@@ -42,8 +42,8 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kSourceName = "KeyDeck latency source";
-constexpr int kEventsPerRound = 300;
-constexpr int kRounds = 3;
+constexpr int kEventsPerRound = 100;
+constexpr int kRounds = 10;
 
 double NowUs() {
     timespec t{};

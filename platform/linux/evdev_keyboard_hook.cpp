@@ -208,25 +208,35 @@ private:
     }
 
     void Run() {
+        std::vector<pollfd> fds;
         while (!stop_) {
-            std::vector<pollfd> fds;
+            fds.clear();
             fds.push_back({wakeRead_, POLLIN, 0});
-            if (inotify_ >= 0) fds.push_back({inotify_, POLLIN, 0});
-            const int ledFd = output_->PollFd();
-            if (ledFd >= 0) fds.push_back({ledFd, POLLIN, 0});
+            fds.push_back({inotify_, POLLIN, 0});
+            fds.push_back({output_->PollFd(), POLLIN, 0});
             for (auto& [fd, d] : devices_) fds.push_back({fd, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
             if (stop_) break;
-            char buf[64];
-            while (::read(wakeRead_, buf, sizeof buf) > 0) {
+            // Only what poll named is read: every spare system call is latency.
+            if (fds[0].revents) {
+                char buf[64];
+                while (::read(wakeRead_, buf, sizeof buf) > 0) {
+                }
             }
-            if (inotify_ >= 0) ScanNewNodes();
-            ForwardLeds();
+            if (fds[1].revents) ScanNewNodes();
+            if (fds[2].revents) ForwardLeds();
             std::vector<int> gone;
+            std::size_t next = 3;
             for (auto& [fd, d] : devices_) {
-                if (!(d.grabbed ? ReadEvents(d) : Drain(d))) {
-                    gone.push_back(fd);
-                    continue;
+                // Devices are kept by fd, in the order they were polled; a
+                // device added just now is read at once.
+                while (next < fds.size() && fds[next].fd < fd) ++next;
+                const bool polled = next < fds.size() && fds[next].fd == fd;
+                if (!polled || fds[next].revents) {
+                    if (!(d.grabbed ? ReadEvents(d) : Drain(d))) {
+                        gone.push_back(fd);
+                        continue;
+                    }
                 }
                 UpdateGrab(d);
             }
