@@ -1,5 +1,5 @@
-// The hook listener's cost per event, and how closely the task thread keeps a
-// macro's delays.
+// The hook thread's cost per event (the decision alone, and the listener with
+// its injection), and how closely the task thread keeps a macro's delays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,9 +10,9 @@
 
 #include "app/app_settings.h"
 #include "input/key_assignment_actions.h"
+#include "input/key_decision.h"
 #include "platform/sim/sim_input.h"
 #include "stores/key_assignment_store.h"
-#include "stores/macro_store.h"
 #include "tasks/task_thread.h"
 #include "tests/support/temp_dir.h"
 
@@ -28,24 +28,51 @@ void LoadRecords(KeyAssignmentStore& store, const TempDir& dir, const std::strin
 }
 
 // 200 Key records; the pressed key's record is the last one.
-void BM_OnHookEvent200Records(benchmark::State& state) {
-    TempDir dir;
-    std::string body;
-    for (int i = 0; i < 199; ++i) {
-        body += "<record code=\"" + std::to_string(0x1000 + i) +
-                "\" type=\"1\"><item code=\"66\"/></record>\n";
+HookSnapshot TwoHundredRecords() {
+    HookSnapshot snapshot;
+    for (int i = 0; i < 200; ++i) {
+        KeyRecord record;
+        record.code = i == 199 ? 65 : 0x1000 + i;
+        record.type = AssignmentType::Key;
+        record.name = "key " + std::to_string(i);
+        record.group = "assigned";
+        record.items.push_back({66, 0, 0, "B"});
+        snapshot.records.push_back(record);
     }
-    body += "<record code=\"65\" type=\"1\"><item code=\"66\"/></record>\n";
-    KeyAssignmentStore store;
-    LoadRecords(store, dir, body);
-    AppSettings settings;
-    MacroStore macros;
+    snapshot.connected = true;
+    return snapshot;
+}
+
+class NoQueue final : public IKeyStepQueueTail {
+public:
+    bool EndsWith(const MacroStep&) const override { return false; }
+};
+
+// The decision proper, as the hook thread makes it for every event.
+void BM_Decide200Records(benchmark::State& state) {
+    const HookTable table(TwoHundredRecords());
+    HookThreadState hookState;
+    const NoQueue queue;
+    KeyboardHookEvent event;
+    event.vkCode = 0x41;
+    std::uint32_t messages[2] = {kWmKeyDown, kWmKeyUp};
+    int n = 0;
+    for (auto _ : state) {
+        KeyDecision decision;
+        DecideWithTable(table, hookState, messages[n++ & 1], event, queue, decision);
+        benchmark::DoNotOptimize(decision.sendCount);
+    }
+}
+BENCHMARK(BM_Decide200Records);
+
+// The whole listener: snapshot load, decision and the (simulated) injection.
+void BM_OnHookEvent200Records(benchmark::State& state) {
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     std::recursive_mutex lock;
-    KeyAssignmentActions actions{
-        {injector, launcher, workstation, [] { return true; }}, lock, {store, settings, macros}};
+    KeyAssignmentActions actions{{injector, launcher, workstation, {}}, lock};
+    actions.Publish(TwoHundredRecords());
     std::uint32_t messages[2] = {kWmKeyDown, kWmKeyUp};
     int n = 0;
     for (auto _ : state) {
@@ -92,16 +119,14 @@ void BM_MacroPlayback100Steps(benchmark::State& state) {
     KeyAssignmentStore store;
     LoadRecords(store, dir, body);
     AppSettings settings;
-    MacroStore macros;
     std::vector<double> late;
     for (auto _ : state) {
         SimKeyInjector injector;
         SimProgramLauncher launcher;
         SimWorkstation workstation;
         TaskThread thread;
-        KeyAssignmentActions actions{{injector, launcher, workstation, [] { return true; }},
-                                     thread.KeyStepLock(),
-                                     {store, settings, macros}};
+        KeyAssignmentActions actions{{injector, launcher, workstation, {}}, thread.KeyStepLock()};
+        actions.Publish(MakeHookSnapshot(store, settings, true, {}));
         thread.Start(&actions);
         thread.SetCallbacks(
             [](void* a) { static_cast<KeyAssignmentActions*>(a)->PlayNextKeyStep(); }, nullptr,

@@ -1,122 +1,69 @@
 #include "input/key_assignment_actions.h"
 
 #include <chrono>
+#include <utility>
 
-#include "app/app_settings.h"
 #include "platform/key_injector.h"
 #include "platform/program_launcher.h"
 #include "platform/workstation.h"
-#include "stores/key_assignment_store.h"
-#include "stores/key_names.h"
-#include "stores/macro_store.h"
 
 namespace keydeck {
-namespace {
 
-bool IsKeyDown(std::uint32_t message) {
-    return message == kWmKeyDown || message == kWmSysKeyDown;
-}
-bool IsKeyUp(std::uint32_t message) {
-    return message == kWmKeyUp || message == kWmSysKeyUp;
-}
+class KeyAssignmentActions::QueueTail final : public IKeyStepQueueTail {
+public:
+    explicit QueueTail(const KeyAssignmentActions& owner) : owner_(owner) {}
+    bool EndsWith(const MacroStep& step) const override {
+        std::lock_guard lock(owner_.keyStepLock_);
+        const auto& queue = owner_.keyStepQueue_;
+        if (queue.empty()) return false;
+        const MacroStep& last = queue.back();
+        return last.code == step.code && last.state == step.state && last.delay == step.delay;
+    }
 
-bool SameStep(const MacroStep& a, const MacroStep& b) {
-    return a.code == b.code && a.state == b.state && a.delay == b.delay;
-}
-
-}  // namespace
+private:
+    const KeyAssignmentActions& owner_;
+};
 
 KeyAssignmentActions::KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock)
-    : KeyAssignmentActions(std::move(services), keyStepLock,
-                           Stores{GetKeyAssignmentStore(), GetAppSettings(), GetMacroStore()}) {}
+    : services_(std::move(services)),
+      keyStepLock_(keyStepLock),
+      table_(std::make_shared<const HookTable>()) {}
 
-KeyAssignmentActions::KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock,
-                                           Stores stores)
-    : services_(std::move(services)), keyStepLock_(keyStepLock), stores_(stores) {}
+void KeyAssignmentActions::Publish(HookSnapshot snapshot) {
+    const bool capture = MaySwallow(snapshot);
+    table_.Store(std::make_shared<const HookTable>(std::move(snapshot)));
+    if (services_.setCapture) services_.setCapture(capture);
+}
 
-bool KeyAssignmentActions::OnHookEvent(int& hookCode, std::uint32_t& message,
-                                       KeyboardHookEvent& event) {
-    if ((event.flags & kLlkhfInjected) != 0) return false;
-    if (event.extraInfo == kInjectedEventMarker) return false;
+void KeyAssignmentActions::SetEditorSink(EditorEventSink sink) {
+    editorSink_.Store(sink ? std::make_shared<const EditorEventSink>(std::move(sink)) : nullptr);
+}
 
-    const MacroConfig& config = stores_.macros.config;
-    if (macroEditor_ && (config.recording || config.type == AssignmentType::Key)) {
-        return macroEditor_->OnHookEvent(hookCode, message, event);
+bool KeyAssignmentActions::OnHookEvent(int&, std::uint32_t& message, KeyboardHookEvent& event) {
+    const QueueTail tail(*this);
+    const KeyDecision decision = DecideKeyEvent(table_.Load(), hookState_, message, event, tail);
+    CarryOut(decision, message, event);
+    return decision.swallow;
+}
+
+void KeyAssignmentActions::CarryOut(const KeyDecision& decision, std::uint32_t message,
+                                    const KeyboardHookEvent& event) {
+    if (decision.toEditor) {
+        if (const auto sink = editorSink_.Load()) (*sink)(message, event);
+        return;
     }
-    if (!services_.isConnected || !services_.isConnected()) return false;
-
-    const auto keyCode =
-        static_cast<std::int32_t>(MakeKeyCode(event.vkCode, (event.flags & kLlkhfExtended) != 0));
-    for (const KeyRecord& record : stores_.assignments.records()) {
-        if (record.code != keyCode) continue;
-        switch (record.type) {
-            case AssignmentType::Macro:
-                if (message == kWmKeyUp) {
-                    for (std::int32_t i = 0; i < record.repeat; ++i) {
-                        for (const MacroStep& step : record.items) Append(step);
-                    }
-                }
-                return true;
-            case AssignmentType::Key: {
-                if (record.items.empty()) break;
-                const std::int32_t code = record.items.front().code;
-                if ((event.scanCode & 0x200) != 0) return true;
-                if (IsKeyDown(message)) {
-                    SendKey(code, 0);
-                } else if (IsKeyUp(message)) {
-                    SendKey(code, kKeyEventFKeyUp);
-                    if (event.vkCode == 0x10) SendKey(0x10, kKeyEventFKeyUp);
-                }
-                return true;
-            }
-            case AssignmentType::Media: {
-                if (record.items.empty()) break;
-                const std::int32_t code = record.items.front().code;
-                if (code < kFirstLauncherCode) {
-                    if (IsKeyDown(message)) SendKey(code, 0);
-                    if (IsKeyUp(message)) SendKey(code, kKeyEventFKeyUp);
-                    return true;
-                }
-                const FunKeyEntry* entry = nullptr;
-                for (const FunKeyEntry& e : stores_.settings.funKeys) {
-                    if (e.code == static_cast<std::uint32_t>(code)) {
-                        entry = &e;
-                        break;
-                    }
-                }
-                if (!entry) break;
-                if (IsKeyDown(message)) services_.launcher.Open(entry->path, entry->argm);
-                return true;
-            }
-            case AssignmentType::Function:
-                if (IsKeyDown(message)) {
-                    {
-                        std::lock_guard lock(keyStepLock_);
-                        // An auto-repeated press while the earlier press still waits.
-                        if (!keyStepQueue_.empty() &&
-                            SameStep(keyStepQueue_.back(), lastComboDownStep_)) {
-                            return true;
-                        }
-                    }
-                    for (const MacroStep& step : record.items) {
-                        if (step.state != 0) continue;
-                        Append(step);
-                        lastComboDownStep_ = step;
-                    }
-                } else if (IsKeyUp(message)) {
-                    for (const MacroStep& step : record.items) {
-                        if (step.state != 0) Append(step);
-                    }
-                    lastComboDownStep_.code = 0;
-                    lastComboDownStep_.state = 1;
-                    lastComboDownStep_.delay = 0;
-                }
-                return true;
-            default:  // types unknown to this program are skipped
-                break;
+    for (std::size_t i = 0; i < decision.sendCount; ++i) {
+        SendKey(decision.sends[i].code, decision.sends[i].flags);
+    }
+    if (decision.launch) services_.launcher.Open(decision.launch->path, decision.launch->argm);
+    if (!decision.queued.empty()) {
+        {
+            std::lock_guard lock(keyStepLock_);
+            keyStepQueue_.insert(keyStepQueue_.end(), decision.queued.begin(),
+                                 decision.queued.end());
         }
+        if (services_.stepQueued) services_.stepQueued();
     }
-    return false;
 }
 
 void KeyAssignmentActions::PlayNextKeyStep() {
@@ -142,11 +89,6 @@ void KeyAssignmentActions::PlayNextKeyStep() {
 std::vector<MacroStep> KeyAssignmentActions::QueuedSteps() const {
     std::lock_guard lock(keyStepLock_);
     return {keyStepQueue_.begin(), keyStepQueue_.end()};
-}
-
-void KeyAssignmentActions::Append(const MacroStep& step) {
-    std::lock_guard lock(keyStepLock_);
-    keyStepQueue_.push_back(step);
 }
 
 void KeyAssignmentActions::SendKey(std::int32_t code, std::uint32_t flags) {

@@ -3,71 +3,77 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
+#include "input/hook_snapshot.h"
+#include "input/key_decision.h"
 #include "input/keyboard_hook.h"
+#include "input/snapshot_cell.h"
 #include "stores/macro_step.h"
 #include "tasks/task_thread.h"
 
 namespace keydeck {
 
-class AppSettings;
 class IKeyInjector;
 class IProgramLauncher;
 class IWorkstation;
-class KeyAssignmentStore;
-class MacroStore;
-
-// A step code that locks the workstation instead of sending a key.
-inline constexpr std::int32_t kLockWorkstationCode = 11111;
-// Media codes from here on name a "funkey" program launcher.
-inline constexpr std::int32_t kFirstLauncherCode = 10000;
 
 // What the host does for assigned keys: the main window's hook listener and the
 // player of its key-step queue, kept free of the window so that it can be
-// driven directly.
+// driven directly. Events are decided on the hook's own thread from the last
+// published snapshot; nothing here waits for the UI thread.
 class KeyAssignmentActions final : public IKeyboardHookListener {
 public:
     struct Services {
         IKeyInjector& injector;
         IProgramLauncher& launcher;
         IWorkstation& workstation;
-        // Whether the keyboard is connected; assignments act only then.
-        std::function<bool()> isConnected;
+        // Hook thread, after steps were appended: wakes the player.
+        std::function<void()> stepQueued;
         SleepFunction sleep = SleepFor;
+        // UI thread, after every Publish: whether any event may be swallowed, so
+        // that the hook leaves the keyboards alone otherwise.
+        std::function<void(bool)> setCapture = SetKeyboardHookCapture;
     };
-    struct Stores {
-        const KeyAssignmentStore& assignments;
-        const AppSettings& settings;
-        const MacroStore& macros;
-    };
+    // Hook thread: an event the macro editor takes (it is swallowed). The owner
+    // hands it to the UI thread; `event.time` is the event's own time stamp.
+    using EditorEventSink =
+        std::function<void(std::uint32_t message, const KeyboardHookEvent& event)>;
 
     // `keyStepLock` guards the key-step queue (the task thread's second mutex).
     KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock);
-    KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock, Stores stores);
 
-    // UI thread: decides an event and carries out Key and Media assignments.
+    // UI thread: every later decision reads `snapshot`. Until the first call
+    // nothing is assigned and no editor is open.
+    void Publish(HookSnapshot snapshot);
+    // UI thread; an empty sink drops the editor's events (they stay swallowed).
+    void SetEditorSink(EditorEventSink sink);
+
+    // Hook thread: decides the event and carries out its actions at once.
     bool OnHookEvent(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) override;
-    // The open macro editor, or null; it gets the events while it needs them.
-    void SetMacroEditor(IKeyboardHookListener* editor) { macroEditor_ = editor; }
 
     // Task thread: plays the oldest queued step and then sleeps its delay.
     void PlayNextKeyStep();
 
     std::vector<MacroStep> QueuedSteps() const;
-    const MacroStep& LastComboDownStep() const { return lastComboDownStep_; }
+    // Hook thread only.
+    const MacroStep& LastComboDownStep() const { return hookState_.lastComboDownStep; }
 
 private:
-    void Append(const MacroStep& step);
+    class QueueTail;
+
+    void CarryOut(const KeyDecision& decision, std::uint32_t message,
+                  const KeyboardHookEvent& event);
     void SendKey(std::int32_t code, std::uint32_t flags);
 
     Services services_;
     std::recursive_mutex& keyStepLock_;
-    Stores stores_;
-    IKeyboardHookListener* macroEditor_ = nullptr;
+    SnapshotCell<HookTable> table_;
+    SnapshotCell<EditorEventSink> editorSink_;
     std::deque<MacroStep> keyStepQueue_;  // guarded by keyStepLock_
-    MacroStep lastComboDownStep_;         // UI thread only
+    HookThreadState hookState_;           // hook thread only
 };
 
 }  // namespace keydeck

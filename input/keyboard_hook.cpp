@@ -1,9 +1,16 @@
 #include "input/keyboard_hook.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace keydeck {
+namespace {
+
+// The hook module whose Proc runs on this thread right now, if any.
+thread_local const KeyboardHook* tInsideProc = nullptr;
+
+}  // namespace
 
 bool KeyboardHook::Install(std::unique_ptr<ISystemKeyboardHook> backend) {
     if (IsInstalled()) return true;
@@ -18,34 +25,67 @@ bool KeyboardHook::Install(std::unique_ptr<ISystemKeyboardHook> backend) {
 }
 
 void KeyboardHook::Shutdown() {
-    listeners_.clear();
+    // The backend's thread ends first, so no call is left running on a listener.
     backend_.reset();
+    std::lock_guard lock(writeLock_);
+    listeners_.Store(std::make_shared<const ListenerList>());
 }
 
 bool KeyboardHook::IsInstalled() const {
     return backend_ && backend_->IsInstalled();
 }
 
+void KeyboardHook::SetCapture(bool capture) {
+    if (backend_) backend_->SetCapture(capture);
+}
+
 bool KeyboardHook::AddListener(IKeyboardHookListener* listener) {
     if (!IsInstalled() || !listener) return false;
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) {
-        listeners_.push_back(listener);
+    std::lock_guard lock(writeLock_);
+    const auto current = listeners_.Load();
+    if (std::find(current->begin(), current->end(), listener) == current->end()) {
+        auto next = std::make_shared<ListenerList>(*current);
+        next->push_back(listener);
+        listeners_.Store(std::move(next));
     }
     return true;
 }
 
 bool KeyboardHook::RemoveListener(IKeyboardHookListener* listener) {
     if (!IsInstalled() || !listener) return false;
-    std::erase(listeners_, listener);
+    std::uint64_t started = 0;
+    {
+        std::lock_guard lock(writeLock_);
+        const auto current = listeners_.Load();
+        if (std::find(current->begin(), current->end(), listener) == current->end()) return true;
+        auto next = std::make_shared<ListenerList>(*current);
+        std::erase(*next, listener);
+        listeners_.Store(std::move(next));
+        started = callsStarted_.load();
+    }
+    // A call that began with the old list may still be inside the listener.
+    if (tInsideProc != this) WaitForCallsBefore(started);
     return true;
 }
 
+void KeyboardHook::WaitForCallsBefore(std::uint64_t started) const {
+    while (callsFinished_.load() < started) std::this_thread::yield();
+}
+
 bool KeyboardHook::Proc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) {
-    // By index: a listener may remove itself while it is being called.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) {
-        if (listeners_[i]->OnHookEvent(hookCode, message, event)) return true;
+    callsStarted_.fetch_add(1);
+    const auto listeners = listeners_.Load();
+    const KeyboardHook* outer = std::exchange(tInsideProc, this);
+    bool swallowed = false;
+    for (IKeyboardHookListener* listener : *listeners) {
+        if (listener->OnHookEvent(hookCode, message, event)) {
+            swallowed = true;
+            break;
+        }
     }
-    return false;
+    tInsideProc = outer;
+    callsFinished_.fetch_add(1);
+    return swallowed;
 }
 
 KeyboardHook& GetKeyboardHook() {
@@ -68,11 +108,11 @@ bool RemoveHookListener(IKeyboardHookListener* listener) {
 bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) {
     return GetKeyboardHook().Proc(hookCode, message, event);
 }
-
-}  // namespace keydeck
-
-namespace keydeck {
+void SetKeyboardHookCapture(bool capture) {
+    GetKeyboardHook().SetCapture(capture);
+}
 void ShutdownKeyboardHook() {
     GetKeyboardHook().Shutdown();
 }
+
 }  // namespace keydeck

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
+#include "input/snapshot_cell.h"
 #include "platform/keyboard_hook_platform.h"
 
 namespace keydeck {
@@ -17,7 +20,9 @@ public:
     virtual bool OnHookEvent(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) = 0;
 };
 
-// The hook module: one system hook and the listeners it asks in order.
+// The hook module: one system hook and the listeners it asks in order. Events
+// arrive on the hook's own thread; the listeners are registered and removed on
+// another one, so the hook thread reads an immutable copy of the list.
 class KeyboardHook {
 public:
     KeyboardHook() = default;
@@ -31,14 +36,26 @@ public:
     // Takes the system hook away and forgets the listeners; for the end of the
     // process, before the dispatcher that carries events goes away.
     void Shutdown();
+    // Whether a listener may swallow events now; see ISystemKeyboardHook.
+    void SetCapture(bool capture);
     bool AddListener(IKeyboardHookListener* listener);
+    // Once it returns, the hook thread no longer calls `listener` (unless the
+    // listener removes itself from inside its own call), so it may be destroyed.
     bool RemoveListener(IKeyboardHookListener* listener);
-    // Asks the listeners in order; true when one swallowed the event.
+    // Asks the listeners in order; true when one swallowed the event. Called by
+    // one thread at a time: the hook's.
     bool Proc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event);
 
 private:
+    using ListenerList = std::vector<IKeyboardHookListener*>;  // not owned
+
+    void WaitForCallsBefore(std::uint64_t started) const;
+
     std::unique_ptr<ISystemKeyboardHook> backend_;
-    std::vector<IKeyboardHookListener*> listeners_;  // not owned
+    std::mutex writeLock_;  // between changes of the list, never taken by Proc
+    SnapshotCell<ListenerList> listeners_{std::make_shared<const ListenerList>()};
+    std::atomic<std::uint64_t> callsStarted_{0};
+    std::atomic<std::uint64_t> callsFinished_{0};
 };
 
 // The process-wide hook module, created on first use and never freed.
@@ -48,6 +65,7 @@ bool InstallKeyboardHook(std::unique_ptr<ISystemKeyboardHook> backend);
 bool IsKeyboardHookInstalled();
 bool AddHookListener(IKeyboardHookListener* listener);
 bool RemoveHookListener(IKeyboardHookListener* listener);
+void SetKeyboardHookCapture(bool capture);
 void ShutdownKeyboardHook();
 // Where the backend delivers every event; true means swallowed.
 bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event);

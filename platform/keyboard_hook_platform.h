@@ -6,8 +6,6 @@
 
 namespace keydeck {
 
-class IDispatcher;
-
 // Key messages as a low-level keyboard hook reports them.
 inline constexpr std::uint32_t kWmKeyDown = 0x100;
 inline constexpr std::uint32_t kWmKeyUp = 0x101;
@@ -31,8 +29,9 @@ struct KeyboardHookEvent {
     std::uintptr_t extraInfo = 0;
 };
 
-// Receives every key event on the UI thread. It may change the three values;
-// the event then travels on as changed. Returns true to swallow the event.
+// Receives every key event on the hook's own thread, which must never wait for
+// the UI thread. It may change the three values; the event then travels on as
+// changed. Returns true to swallow the event.
 using KeyboardHookSink =
     std::function<bool(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event)>;
 
@@ -40,14 +39,20 @@ using KeyboardHookSink =
 class ISystemKeyboardHook {
 public:
     virtual ~ISystemKeyboardHook() = default;
-    // Starts delivering events to `sink`, always on the UI thread. True when the
-    // hook is in place afterwards; false leaves the keyboard untouched.
+    // Starts delivering events to `sink`, always on the hook's own thread (one
+    // thread at a time). True when the hook is in place afterwards; false leaves
+    // the keyboard untouched. Destruction stops the deliveries and waits for a
+    // running one.
     virtual bool Install(KeyboardHookSink sink) = 0;
     virtual bool IsInstalled() const = 0;
+    // Whether a listener may swallow events now (any thread). A backend that has
+    // to take the keyboards away from the system to swallow (Linux) leaves them
+    // alone while this is false; it starts false.
+    virtual void SetCapture(bool capture) { static_cast<void>(capture); }
 };
 
-// The real hook of this platform. Events reach the sink through `dispatcher`
-// (Linux) or the installing thread's message loop (Windows).
-std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook(IDispatcher& dispatcher);
+// The real hook of this platform: on Linux the evdev reader thread, on Windows
+// a thread of its own that holds the low-level hook and runs its message loop.
+std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook();
 
 }  // namespace keydeck

@@ -11,7 +11,8 @@ if [ "$what" = test ]; then
     pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick
-           debootstrap lintian desktop-file-utils appstream inotify-tools)
+           debootstrap lintian desktop-file-utils appstream inotify-tools
+           interception-tools)  # interception-tools: the input latency benchmark in the VM
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <cstdio>
 #include <cstring>
 
 #include "app/app_settings.h"
 #include "input/keyboard_hook.h"
-#include "platform/program_directories.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
+#include "protocol/pacing.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
@@ -31,27 +33,47 @@ bool StartsHidden(int argc, char** argv) {
     return argc == 2 && std::strcmp(argv[1], "-hid") == 0;
 }
 
-int RunKeyDeck(int argc, char** argv) {
-    // OLE, the image decoder name, the renderer and decoder factories and the
-    // host window class have no counterpart: Qt sets these up itself.
+void ReportStartFailure(const std::string& text) {
+    std::fprintf(stderr, "KeyDeck: %s\n", text.c_str());
+    std::fflush(stderr);
+    // Plain, untranslated and unthemed: the resources that would style it are
+    // what is missing.
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("KeyDeck"), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("start_failure"));
+    box.exec();
+}
+
+int RunKeyDeck(int argc, char** argv, PlatformServices& platform) {
     // Read before Qt takes its own options out of the command line.
     const bool hidden = StartsHidden(argc, argv);
     QApplication app(argc, argv);
+    return RunKeyDeckIn(app, hidden, platform);
+}
+
+int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
+    // OLE, the image decoder name, the renderer and decoder factories and the
+    // host window class have no counterpart: Qt sets these up itself.
     QApplication::setApplicationName(QStringLiteral("KeyDeck"));
     QApplication::setQuitOnLastWindowClosed(false);  // the main window ends the loop
     QtDispatcher dispatcher(&app);
 
     // Everything is found next to the executable, whatever the caller's directory.
-    const ProgramDirectories& dirs = GetProgramDirectories();
+    const ProgramDirectories dirs = platform.directories.value_or(GetProgramDirectories());
     QDir::setCurrent(QString::fromStdString(PathToUtf8(ExecutableDirectory())));
 
     // Resources, the widget-ID table (compiled in) and the UI definition.
+    const std::filesystem::path uires = dirs.resources / "uires";
     ResourceIndex resources;
-    resources.Load(dirs.resources / "uires");
+    if (!resources.Load(uires)) {
+        ReportStartFailure("the resource folder " + PathToUtf8(uires) +
+                           " is missing or has no readable index.xml");
+        return kExitNoResources;
+    }
 
     // Settings, then the interface language of the settings.
     TranslatorManager translators;
-    GetAppSettings().Load();
+    GetAppSettings().LoadFrom(dirs.SettingsFile());
     translators.SetLanguage(resources, GetAppSettings().chinese);
 
     WidgetRegistry registry;
@@ -60,8 +82,8 @@ int RunKeyDeck(int argc, char** argv) {
     timeline.Start();
     UiContext context{resources, timeline, dirs.resources};
 
-    if (!IsKeyboardHookInstalled()) {
-        InstallKeyboardHook(CreateSystemKeyboardHook(dispatcher));
+    if (!IsKeyboardHookInstalled() && platform.makeHook) {
+        InstallKeyboardHook(platform.makeHook());
     }
 
     GetMacroStore().Load(dirs.StoreFile("macro.xml"));
@@ -81,22 +103,46 @@ int RunKeyDeck(int argc, char** argv) {
     int result = 0;
     {
         const LayoutLoader loader(registry, context);
-        CMainDlg mainDlg(loader, context, translators, instanceName);
-        if (!mainDlg.Create()) qCCritical(lcStartup, "the main window has no layout");
+        SteadyClock clock;
+        CMainDlg mainDlg(loader, context, translators, instanceName,
+                         MainDlgPlatform{platform.hid,
+                                         dispatcher,
+                                         platform.injector,
+                                         platform.launcher,
+                                         platform.workstation,
+                                         clock,
+                                         SleepFor,
+                                         {}});
+        if (!mainDlg.Create()) {
+            timeline.Stop();
+            ShutdownKeyboardHook();
+            ReportStartFailure("the main window's layout LAYOUT:XML_MAINWND in " +
+                               PathToUtf8(uires) + " does not load");
+            return kExitNoResources;
+        }
+        // The loop ends with this window alone: closing a message box while the
+        // window is hidden must not end the program.
+        QObject::connect(&mainDlg, &CMainDlg::windowDestroyed, &app,
+                         [] { QCoreApplication::exit(kQuitCode); });
         mainDlg.Initialise();
         mainDlg.CentreOnScreen();
         instance->MarkWindow(static_cast<std::uintptr_t>(mainDlg.winId()));
         instance->OnShowRequest([&dispatcher, &mainDlg] {
             dispatcher.Post([&mainDlg] { mainDlg.RestoreAndRaise(); });
         });
+        if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         if (!hidden) mainDlg.show();
-        result = app.exec();
+        // A removal while the window was being made has ended it already.
+        if (!mainDlg.destroyed())
+            result = app.exec();
+        else
+            result = kQuitCode;
         // Show requests stop before the window goes.
         instance->OnShowRequest({});
         instance->UnmarkWindow();
     }
     timeline.Stop();
-    // The hook's events travel through the dispatcher, which ends with this scope.
+    // The hook's thread ends before the objects its listeners use.
     ShutdownKeyboardHook();
     return result;
 }

@@ -12,8 +12,14 @@ bool SimKeyboardHook::Install(KeyboardHookSink sink) {
 
 bool SimKeyboardHook::Feed(std::uint32_t message, KeyboardHookEvent event, int hookCode) {
     if (sink_ && sink_(hookCode, message, event)) return true;
+    std::lock_guard lock(mutex_);
     passed_.push_back({hookCode, message, event});
     return false;
+}
+
+std::vector<SimKeyboardHook::Passed> SimKeyboardHook::passed() const {
+    std::lock_guard lock(mutex_);
+    return passed_;
 }
 
 std::uint32_t SimKeyInjector::VirtualKeyToScanCode(std::uint32_t vk) {

@@ -14,8 +14,8 @@
 
 namespace keydeck {
 
-// Scripted host input for tests and the demo: the test is the UI thread and
-// types through Feed; what KeyDeck produces is recorded.
+// Scripted host input for tests and the demo: the thread that calls Feed is the
+// hook's thread; what KeyDeck produces is recorded.
 class SimKeyboardHook final : public ISystemKeyboardHook {
 public:
     struct Passed {
@@ -31,12 +31,13 @@ public:
     // Delivers one event; true when it was swallowed. Events that pass are kept,
     // with the values the listeners left.
     bool Feed(std::uint32_t message, KeyboardHookEvent event, int hookCode = 0);
-    const std::vector<Passed>& passed() const { return passed_; }
+    std::vector<Passed> passed() const;
 
 private:
     bool installSucceeds_;
     KeyboardHookSink sink_;
-    std::vector<Passed> passed_;
+    mutable std::mutex mutex_;
+    std::vector<Passed> passed_;  // guarded by mutex_
 };
 
 class SimKeyInjector final : public IKeyInjector {

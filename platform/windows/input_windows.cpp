@@ -1,9 +1,12 @@
 #include <windows.h>
 // shellapi.h needs windows.h first.
+#include <objbase.h>
 #include <shellapi.h>
 #undef interface
 
+#include <future>
 #include <string>
+#include <thread>
 
 #include "platform/key_injector.h"
 #include "platform/keyboard_hook_platform.h"
@@ -15,7 +18,8 @@ namespace keydeck {
 namespace {
 
 // The system calls the hook procedure without user data, so the one installed
-// hook keeps its handle and sink here.
+// hook keeps its handle and sink here. Both are written before the hook thread
+// starts (the sink) or on that thread (the handle), and read only there.
 HHOOK gHook = nullptr;
 KeyboardHookSink* gSink = nullptr;
 
@@ -41,31 +45,58 @@ LRESULT CALLBACK LowLevelKeyboardProc(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(gHook, code, wParam, lParam);
 }
 
+// The low-level hook lives on a thread of its own: the system calls it in that
+// thread's message loop and removes a hook that answers too slowly, so it must
+// not share a thread with windows, HID transfers or store saves.
 class WindowsKeyboardHook final : public ISystemKeyboardHook {
 public:
     ~WindowsKeyboardHook() override {
-        if (installed_) {
-            UnhookWindowsHookEx(gHook);
-            gHook = nullptr;
-            gSink = nullptr;
-        }
+        if (!thread_.joinable()) return;
+        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+        gSink = nullptr;
     }
     bool Install(KeyboardHookSink sink) override {
         if (installed_) return true;
-        if (gHook) return false;  // another object holds the one hook
+        if (gSink) return false;  // another object holds the one hook
         sink_ = std::move(sink);
         gSink = &sink_;
-        gHook =
-            SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
-        installed_ = gHook != nullptr;
-        if (!installed_) gSink = nullptr;
+        std::promise<bool> ready;
+        std::future<bool> installed = ready.get_future();
+        thread_ = std::thread([this, &ready] { Run(ready); });
+        installed_ = installed.get();
+        if (!installed_) {
+            thread_.join();
+            gSink = nullptr;
+        }
         return installed_;
     }
     bool IsInstalled() const override { return installed_; }
 
 private:
+    void Run(std::promise<bool>& ready) {
+        MSG msg;
+        // Creates the thread's message queue before anyone posts WM_QUIT to it.
+        PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
+        threadId_ = GetCurrentThreadId();
+        gHook =
+            SetWindowsHookExW(WH_KEYBOARD_LL, LowLevelKeyboardProc, GetModuleHandleW(nullptr), 0);
+        const bool ok = gHook != nullptr;
+        ready.set_value(ok);
+        if (!ok) return;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        UnhookWindowsHookEx(gHook);
+        gHook = nullptr;
+    }
+
     KeyboardHookSink sink_;
     bool installed_ = false;
+    std::thread thread_;
+    DWORD threadId_ = 0;  // written before the hook thread reports, read after
 };
 
 class WindowsKeyInjector final : public IKeyInjector {
@@ -81,13 +112,20 @@ public:
 
 class WindowsProgramLauncher final : public IProgramLauncher {
 public:
+    // ShellExecuteW may take long (associations, network paths, COM); the hook
+    // thread that asks must answer the system at once, so it runs elsewhere.
     bool Open(const std::string& path, const std::string& arguments) override {
-        const std::wstring file = PathFromUtf8(path).wstring();
-        const std::wstring params = PathFromUtf8(arguments).wstring();
-        const auto result = reinterpret_cast<INT_PTR>(
-            ShellExecuteW(nullptr, L"open", file.empty() ? nullptr : file.c_str(),
-                          params.empty() ? nullptr : params.c_str(), nullptr, SW_SHOWNORMAL));
-        return result > 32;
+        std::wstring file = PathFromUtf8(path).wstring();
+        std::wstring params = PathFromUtf8(arguments).wstring();
+        if (file.empty()) return false;
+        std::thread([file = std::move(file), params = std::move(params)] {
+            const HRESULT com =
+                CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+            ShellExecuteW(nullptr, L"open", file.c_str(), params.empty() ? nullptr : params.c_str(),
+                          nullptr, SW_SHOWNORMAL);
+            if (SUCCEEDED(com)) CoUninitialize();
+        }).detach();
+        return true;
     }
 };
 
@@ -98,7 +136,7 @@ public:
 
 }  // namespace
 
-std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook(IDispatcher&) {
+std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook() {
     return std::make_unique<WindowsKeyboardHook>();
 }
 std::unique_ptr<IKeyInjector> CreateKeyInjector() {

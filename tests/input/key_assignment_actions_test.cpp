@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/app_settings.h"
 #include "platform/sim/sim_input.h"
 #include "stores/key_assignment_store.h"
-#include "stores/macro_store.h"
 #include "tests/support/temp_dir.h"
 
 namespace keydeck {
@@ -24,15 +26,6 @@ Sent Down(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
 Sent Up(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
     return {vk, scan, kKeyEventFKeyUp | extra, kInjectedEventMarker, {}};
 }
-
-class EditorStub final : public IKeyboardHookListener {
-public:
-    bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
-        ++calls;
-        return true;
-    }
-    int calls = 0;
-};
 
 // Records of one store file: (code, type, repeat, items "code:state:delay ...").
 class KeyAssignmentActionsTest : public ::testing::Test {
@@ -48,7 +41,10 @@ protected:
         const auto file = dir_.path() / "record.xml";
         std::ofstream(file) << "<?xml version=\"1.0\"?>\n" << records;
         ASSERT_TRUE(store_.Load(file));
+        Publish();
     }
+    // What the main window does after every change.
+    void Publish() { actions_.Publish(MakeHookSnapshot(store_, settings_, connected_, editor_)); }
 
     bool Event(std::uint32_t message, std::uint32_t vk, std::uint32_t flags = 0,
                std::uint32_t scan = 0, std::uintptr_t extra = 0) {
@@ -70,16 +66,18 @@ protected:
     TempDir dir_;
     KeyAssignmentStore store_;
     AppSettings settings_;
-    MacroStore macros_;
     SimKeyInjector injector_{{{0x42, 0x30}, {0x10, 0x2A}, {0x11, 0x1D}}};
     SimProgramLauncher launcher_;
     SimWorkstation workstation_;
     bool connected_ = true;
+    MacroEditorHookState editor_;
+    int wakes_ = 0;
+    std::vector<bool> captures_;
     std::recursive_mutex lock_;
-    KeyAssignmentActions actions_{{injector_, launcher_, workstation_,
-                                   [this] { return connected_; }, [](std::chrono::milliseconds) {}},
-                                  lock_,
-                                  {store_, settings_, macros_}};
+    KeyAssignmentActions actions_{
+        {injector_, launcher_, workstation_, [this] { ++wakes_; }, [](std::chrono::milliseconds) {},
+         [this](bool capture) { captures_.push_back(capture); }},
+        lock_};
 };
 
 constexpr const char* kMacroA =
@@ -147,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(KeyAssignmentActionsTest, LauncherGetsPathAndArguments) {
     settings_.funKeys[0].argm = "a b";
-    Load(kNotepadOnA);
+    Load(kNotepadOnA);  // the snapshot copies the entry
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_EQ(launcher_.started(),
               (std::vector<SimProgramLauncher::Started>{{"notepad.exe", "a b"}}));
@@ -166,6 +164,7 @@ TEST_F(KeyAssignmentActionsTest, UnassignedAndDisconnectedKeysPass) {
     // Extended A is another key code.
     EXPECT_FALSE(Event(kWmKeyDown, 0x41, kLlkhfExtended));
     connected_ = false;
+    Publish();
     EXPECT_FALSE(Event(kWmKeyDown, 0x41));
     EXPECT_FALSE(Event(kWmKeyUp, 0x41));
     EXPECT_TRUE(injector_.sent().empty());
@@ -203,7 +202,8 @@ TEST_F(KeyAssignmentActionsTest, PassedOverRecordsLetTheNextRecordOrTheSystemAct
          "<record code=\"65\" type=\"7\"><item code=\"67\"/></record>\n" +     // unknown type
          kVolumeUpOnA);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0xAF)}));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0xAF), Up(0xAF)}));
     Load(
         "<record code=\"65\" type=\"1\"/>\n<record code=\"65\" type=\"2\"><item "
         "code=\"10099\"/></record>\n");
@@ -242,24 +242,129 @@ TEST_F(KeyAssignmentActionsTest, FunctionAutoRepeatQueuesNothingWhileTheDownStep
     EXPECT_EQ(actions_.LastComboDownStep().state, 1);
 }
 
-TEST_F(KeyAssignmentActionsTest, MacroEditorGetsEventsWhileRecordingOrOnTheKeyPage) {
+TEST_F(KeyAssignmentActionsTest, EditorSinkGetsTheEventsTheEditorTakesWithTheirTimes) {
     Load(kKeyAtoB);
-    EditorStub editor;
-    actions_.SetMacroEditor(&editor);
-    EXPECT_TRUE(Event(kWmKeyDown, 0x41));  // not recording, page Macro: assignments act
-    EXPECT_EQ(editor.calls, 0);
-    macros_.config.recording = true;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;  // message, time
+    actions_.SetEditorSink([&](std::uint32_t message, const KeyboardHookEvent& event) {
+        got.emplace_back(message, event.time);
+    });
+    editor_ = {true, false, AssignmentType::Macro, 0, true};
+    Publish();
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));  // not recording, type Macro: assignments act
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_TRUE(got.empty());
+    editor_.storeRecording = true;
     connected_ = false;  // the editor comes before the connected test
-    EXPECT_TRUE(Event(kWmKeyDown, 0x43));
-    macros_.config.recording = false;
-    macros_.config.type = AssignmentType::Key;
-    EXPECT_TRUE(Event(kWmKeyDown, 0x43));
-    EXPECT_EQ(editor.calls, 2);
+    Publish();
+    KeyboardHookEvent event;
+    event.vkCode = 0x43;
+    event.time = 1234;
+    int code = 0;
+    std::uint32_t message = kWmKeyDown;
+    EXPECT_TRUE(actions_.OnHookEvent(code, message, event));
+    event.time = 1301;
+    message = kWmKeyUp;
+    EXPECT_TRUE(actions_.OnHookEvent(code, message, event));
+    editor_ = {true, false, AssignmentType::Key, 1, false};
+    Publish();
+    EXPECT_TRUE(Event(kWmKeyDown, 0x44));
+    EXPECT_FALSE(Event(kWmKeyUp, 0x44));  // the Key page leaves releases alone
     EXPECT_FALSE(Event(kWmKeyDown, 0x43, 0, 0, kInjectedEventMarker));  // still dropped first
-    EXPECT_EQ(editor.calls, 2);
-    actions_.SetMacroEditor(nullptr);
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                       {kWmKeyDown, 1234}, {kWmKeyUp, 1301}, {kWmKeyDown, 0}}));
+    actions_.SetEditorSink({});
+    EXPECT_TRUE(Event(kWmKeyDown, 0x44));  // still the editor's, though nobody listens
+    editor_ = {};
+    Publish();
     EXPECT_FALSE(Event(kWmKeyDown, 0x43));
-    EXPECT_EQ(injector_.sent().size(), 1u);
+    EXPECT_EQ(injector_.sent().size(), 2u);  // only the Key record's down and up
+}
+
+TEST_F(KeyAssignmentActionsTest, EveryAppendWakesThePlayerAndNothingElseDoes) {
+    Load(std::string(kMacroA) + kCopyOnA);
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));  // the macro: nothing queued
+    EXPECT_EQ(wakes_, 0);
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_EQ(wakes_, 1);
+    EXPECT_FALSE(Event(kWmKeyUp, 0x43));
+    EXPECT_EQ(wakes_, 1);
+}
+
+TEST_F(KeyAssignmentActionsTest, EveryPublishTellsTheHookWhetherToTakeTheKeyboards) {
+    Load(kKeyAtoB);
+    connected_ = false;
+    Publish();
+    editor_ = {true, false, AssignmentType::Key, 1, false};
+    Publish();
+    EXPECT_EQ(captures_, (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(KeyAssignmentActionsTest, NothingActsBeforeTheFirstSnapshot) {
+    const auto file = dir_.path() / "record.xml";
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n" << kKeyAtoB;
+    ASSERT_TRUE(store_.Load(file));
+    EXPECT_FALSE(Event(kWmKeyDown, 0x41));
+    EXPECT_FALSE(Event(kWmKeyUp, 0x41));
+    EXPECT_TRUE(injector_.sent().empty());
+}
+
+TEST_F(KeyAssignmentActionsTest, SnapshotIsACopyThatLaterStoreChangesDoNotReach) {
+    Load(kKeyAtoB);
+    const auto file = dir_.path() / "record.xml";
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n"
+                        << "<record code=\"67\" type=\"1\"><item code=\"68\"/></record>\n";
+    ASSERT_TRUE(store_.Load(file));  // not published
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_FALSE(Event(kWmKeyDown, 0x43));
+    EXPECT_FALSE(Event(kWmKeyUp, 0x43));
+    Publish();
+    EXPECT_FALSE(Event(kWmKeyDown, 0x41));
+    EXPECT_TRUE(Event(kWmKeyDown, 0x43));
+}
+
+// The hook thread decides while the UI thread publishes and the task thread
+// plays; under ThreadSanitizer this shows the three share nothing unguarded.
+TEST(KeyAssignmentActionsThreadsTest, PublishingWhileTheHookThreadDecidesLosesNoRelease) {
+    SimKeyInjector injector;
+    SimProgramLauncher launcher;
+    SimWorkstation workstation;
+    std::recursive_mutex lock;
+    KeyAssignmentActions actions{{injector, launcher, workstation, {}, [](auto) {}}, lock};
+    HookSnapshot withKey;
+    KeyRecord record;
+    record.code = 0x41;
+    record.type = AssignmentType::Key;
+    record.items.push_back({0x42, 0, 0, ""});
+    withKey.records.push_back(record);
+    withKey.connected = true;
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+        for (int i = 0; !done; ++i) actions.Publish(i % 2 ? withKey : HookSnapshot{});
+    });
+    int passedDowns = 0;
+    int passedUps = 0;
+    for (int i = 0; i < 2000; ++i) {
+        for (std::uint32_t message : {kWmKeyDown, kWmKeyUp}) {
+            int code = 0;
+            KeyboardHookEvent event;
+            event.vkCode = 0x41;
+            if (!actions.OnHookEvent(code, message, event)) {
+                ++(message == kWmKeyDown ? passedDowns : passedUps);
+            }
+        }
+        actions.PlayNextKeyStep();
+    }
+    done = true;
+    ui.join();
+    // Every press ends the way it began: passed with a passed release, or a B
+    // down with a B up.
+    EXPECT_EQ(passedDowns, passedUps);
+    int downs = 0;
+    int ups = 0;
+    for (const auto& sent : injector.sent()) ++((sent.flags & kKeyEventFKeyUp) ? ups : downs);
+    EXPECT_EQ(downs, ups);
+    EXPECT_EQ(downs + passedDowns, 2000);
 }
 
 TEST_F(KeyAssignmentActionsTest, PlayerSendsOneStepPerCallWithFlagsAndLocksForTheLockCode) {
@@ -270,10 +375,13 @@ TEST_F(KeyAssignmentActionsTest, PlayerSendsOneStepPerCallWithFlagsAndLocksForTh
         "<item code=\"91\" state=\"1\" delay=\"7\"/><item code=\"66\" state=\"2\" delay=\"0\"/>"
         "</record>\n");
     std::vector<std::int64_t> slept;
-    KeyAssignmentActions actions{{injector_, launcher_, workstation_, [] { return true; },
+    KeyAssignmentActions actions{{injector_,
+                                  launcher_,
+                                  workstation_,
+                                  {},
                                   [&](std::chrono::milliseconds d) { slept.push_back(d.count()); }},
-                                 lock_,
-                                 {store_, settings_, macros_}};
+                                 lock_};
+    actions.Publish(MakeHookSnapshot(store_, settings_, true, {}));
     actions.PlayNextKeyStep();  // empty queue: nothing
     EXPECT_TRUE(injector_.sent().empty());
     int code = 0;
@@ -301,14 +409,12 @@ TEST(KeyStepPlaybackTest, RealTaskThreadPlaysAMacroWithItsDelays) {
     KeyAssignmentStore store;
     ASSERT_TRUE(store.Load(file));
     AppSettings settings;
-    MacroStore macros;
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     TaskThread thread;
-    KeyAssignmentActions actions{{injector, launcher, workstation, [] { return true; }},
-                                 thread.KeyStepLock(),
-                                 {store, settings, macros}};
+    KeyAssignmentActions actions{{injector, launcher, workstation, {}}, thread.KeyStepLock()};
+    actions.Publish(MakeHookSnapshot(store, settings, true, {}));
     ASSERT_EQ(thread.Start(&actions), 0);
     thread.SetCallbacks(
         [](void* self) { static_cast<KeyAssignmentActions*>(self)->PlayNextKeyStep(); }, nullptr,

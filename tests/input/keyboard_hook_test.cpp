@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/sim/sim_input.h"
@@ -112,6 +116,92 @@ TEST_F(KeyboardHookTest, ASecondInstallKeepsTheFirstHook) {
     RecordingListener a(calls_, "a", true);
     ASSERT_TRUE(hook_.AddListener(&a));
     EXPECT_TRUE(Press(0x41));
+}
+
+// Blocks inside its call until released, to hold the hook thread there.
+class BlockingListener final : public IKeyboardHookListener {
+public:
+    bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
+        inside.set_value();
+        release.get_future().wait();
+        finished = true;
+        return true;
+    }
+    std::promise<void> inside;
+    std::promise<void> release;
+    std::atomic<bool> finished{false};
+};
+
+TEST_F(KeyboardHookTest, RemovingWaitsUntilTheHookThreadHasLeftTheListener) {
+    BlockingListener blocking;
+    ASSERT_TRUE(hook_.AddListener(&blocking));
+    std::thread hookThread([&] { Press(0x41); });
+    blocking.inside.get_future().wait();
+    auto removed = std::async(std::launch::async, [&] { return hook_.RemoveListener(&blocking); });
+    // Still inside the listener: the removal must not return yet.
+    EXPECT_EQ(removed.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    blocking.release.set_value();
+    EXPECT_TRUE(removed.get());
+    EXPECT_TRUE(blocking.finished);  // removal returned only after the call ended
+    hookThread.join();
+    EXPECT_FALSE(Press(0x41));
+}
+
+class SelfRemovingListener final : public IKeyboardHookListener {
+public:
+    explicit SelfRemovingListener(KeyboardHook& hook) : hook_(hook) {}
+    bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
+        ++calls;
+        removed = hook_.RemoveListener(this);
+        return false;
+    }
+    int calls = 0;
+    bool removed = false;
+
+private:
+    KeyboardHook& hook_;
+};
+
+TEST_F(KeyboardHookTest, AListenerMayRemoveItselfDuringItsCall) {
+    SelfRemovingListener self(hook_);
+    RecordingListener b(calls_, "b", false);
+    ASSERT_TRUE(hook_.AddListener(&self));
+    ASSERT_TRUE(hook_.AddListener(&b));
+    EXPECT_FALSE(Press(0x41));  // the walk of this event goes on to b
+    EXPECT_FALSE(Press(0x42));
+    EXPECT_EQ(self.calls, 1);
+    EXPECT_TRUE(self.removed);
+    EXPECT_EQ(calls_, (std::vector<std::string>{"b:65", "b:66"}));
+}
+
+// Listeners come and go on one thread while events arrive on another; under
+// ThreadSanitizer this shows the list is read safely.
+TEST_F(KeyboardHookTest, ListenersChangeWhileEventsArrive) {
+    std::atomic<int> seen{0};
+    class Counter final : public IKeyboardHookListener {
+    public:
+        explicit Counter(std::atomic<int>& n) : n_(n) {}
+        bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
+            ++n_;
+            return true;
+        }
+
+    private:
+        std::atomic<int>& n_;
+    } counter(seen);
+    std::atomic<bool> done{false};
+    std::thread ui([&] {
+        while (!done) {
+            hook_.AddListener(&counter);
+            hook_.RemoveListener(&counter);
+        }
+    });
+    int swallowed = 0;
+    for (int i = 0; i < 5000; ++i) swallowed += Press(0x41) ? 1 : 0;
+    done = true;
+    ui.join();
+    EXPECT_EQ(swallowed, seen.load());
+    EXPECT_FALSE(Press(0x41));
 }
 
 TEST(KeyboardHookInstallTest, FailedInstallationRegistersNoListenerAndCallsNone) {

@@ -201,43 +201,5 @@ TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
     }
 }
 
-TEST_F(LayoutTest, MainWindowButtonsAndCommands) {
-    const LayoutLoader loader(registry_, context_);
-    CMainDlg window(loader, context_, Translators(), resources_.StringAt(0));
-    ASSERT_TRUE(window.Create());
-    window.Initialise();
-    window.show();
-    EXPECT_EQ(window.property(CMainDlg::kInstanceProperty).toString(), resources_.StringAt(0));
-    auto click = [&](const char* name) {
-        auto* button = window.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        ASSERT_NE(button, nullptr) << name;
-        button->click();
-    };
-    click("zh_cn");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lbl_effect"))->text(),
-              QString::fromUtf8("灯效"));
-    click("jp");
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("lbl_effect"))->text(),
-              QStringLiteral("Effect"));
-    QMenu* more = window.ShowMoreMenu();
-    ASSERT_NE(more, nullptr);
-    EXPECT_EQ(more->actions().size(), 3);
-    more->close();
-    click("btn_min");
-    EXPECT_FALSE(window.isVisible());
-    window.RestoreAndRaise();
-    EXPECT_TRUE(window.isVisible());
-    int firmwareChecks = 0;
-    window.SetFirmwareCheckHandler([&] { ++firmwareChecks; });
-    window.OnCommand(kCommandCheckFirmware);
-    EXPECT_EQ(firmwareChecks, 1);
-    window.OnCommand(kCommandClose);
-    EXPECT_TRUE(window.isVisible());  // posted
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(window.isVisible());
-}
-
 }  // namespace
 }  // namespace keydeck

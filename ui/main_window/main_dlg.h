@@ -3,16 +3,31 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 
+#include "device/hid_device.h"
+#include "input/key_assignment_actions.h"
+#include "protocol/device_status.h"
+#include "protocol/pacing.h"
+#include "tasks/task_thread.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/layout_loader.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_events.h"
+#include "ui/main_window/lighting_panel.h"
+#include "ui/widgets/coord_button_image.h"
 
+class QLabel;
 class QMenu;
 
 namespace keydeck {
+
+class IDispatcher;
+class IHidPlatform;
+class IKeyInjector;
+class IProgramLauncher;
+class IWorkstation;
 
 // Menu command IDs the main window handles.
 inline constexpr int kCommandCheckFirmware = 1;
@@ -20,14 +35,31 @@ inline constexpr int kCommandClose = 6;
 // The message loop's result when the main window closes.
 inline constexpr int kQuitCode = 1;
 
-// The program's only top-level window, built from "LAYOUT:XML_MAINWND".
-// This shell carries the window buttons, the language buttons, the "more"
-// menu and the menu commands; the panels come with their own classes.
-class CMainDlg final : public QWidget, public ICommandTarget {
+// What the main window uses of the machine: the real program, the demo and
+// the tests hand in their own.
+struct MainDlgPlatform {
+    IHidPlatform& hid;
+    IDispatcher& dispatcher;  // the UI thread's
+    IKeyInjector& injector;
+    IProgramLauncher& launcher;
+    IWorkstation& workstation;
+    IMonotonicClock& clock;              // the pacing clock
+    SleepFunction taskSleep = SleepFor;  // the worker's sleeps
+    // Whether the desktop has a notification area to bring a hidden window back.
+    std::function<bool()> trayAvailable;
+};
+
+// The program's only top-level window, built from "LAYOUT:XML_MAINWND": owner
+// of the keyboard connection, the worker that plays key steps, and the
+// lighting, device status and window controls.
+class CMainDlg final : public QWidget,
+                       public ICommandTarget,
+                       public ICoordButtonClickListener,
+                       private IDeviceStatusWindow {
     Q_OBJECT
 public:
     CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorManager& translators,
-             QString instanceName);
+             QString instanceName, MainDlgPlatform platform);
     ~CMainDlg() override;
 
     // Loads the layout into the window; false when it does not load.
@@ -39,32 +71,82 @@ public:
     void RestoreAndRaise();
 
     void OnCommand(int commandId) override;
+    bool OnCoordButtonClick(int32_t id, QString name, bool up, uint32_t flags,
+                            QPoint point) override;
     bool SetLanguage(bool chinese);
     // Opens the "more" menu under its button; returns the menu (tests).
     QMenu* ShowMoreMenu();
     QWidget* Root() const { return root_; }
-    // Called by the firmware check command until the device layer lands.
-    void SetFirmwareCheckHandler(std::function<void()> handler) {
-        firmwareCheck_ = std::move(handler);
-    }
+
+    void SendMainLighting(int32_t effect);
+    void SendSideLight(int32_t mode);
+    void CheckFirmwareUpdate();
+    void RestoreFactorySettings();
+    void OnDeviceChange(const DeviceNotice& notice);
+    void RefreshKeyMarks() override;
+    // Hands the hook what its decisions read, as this thread sees it now.
+    void PublishHookSnapshot();
+
+    const HidDevice& device() const { return device_; }
+    int32_t firmwareVersion() const { return status_.firmwareVersion; }
+    bool restoring() const { return status_.restoring; }
+    // True once the window was closed for good (the program then ends).
+    bool destroyed() const { return destroyed_; }
 
     // The property name that marks the running instance's window.
     static constexpr const char* kInstanceProperty = "keydeckInstance";
 
+signals:
+    // The window was closed for good; the program ends.
+    void windowDestroyed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnEvent(const WidgetEvent& event);
+    void LookUpWidgets();
+    void OpenKeyboard();
+    void PostStartupLighting();
+    void Minimise();
+
+    // IDeviceStatusWindow
+    MessageResult ShowWarning(std::string_view text, bool ownedByWindow,
+                              MessageButtons buttons) override;
+    std::string Translate(std::string_view text) override;
+    void SetVersionText(std::string_view text) override;
+    void ResetMacroEditorSettings() override;
+    void ClearKeyAssignments() override;
+    void ResetLedEffects() override;
+    void ResetSideLight() override;
+    void ShowSideLightPanel(bool reload) override;
+    void ShowMainLightingPanel(bool reload) override;
+    void ClearKeyMarks() override;
+    void DestroyWindow() override;
 
     const LayoutLoader& loader_;
     UiContext& context_;
     TranslatorManager& translators_;
     QString instanceName_;
+    MainDlgPlatform platform_;
+
+    HidDevice device_;
+    std::map<uint8_t, QString> pendingKeys_;  // the key handed to the assignment dialog
+    CommandPacer pacer_;                      // lastCommandTime
+    DeviceStatus status_;                     // firmwareVersion, restoring
+    TaskThread taskThread_;
+    KeyAssignmentActions actions_;  // the hook listener and the key-step queue
+    std::unique_ptr<IDeviceNoticeSource> notices_;
+
     QWidget* root_ = nullptr;  // child of this window
+    CoordButtonImage* keyboardImage_ = nullptr;
+    QComboBox* inListCombo_ = nullptr;
+    QLabel* versionLabel_ = nullptr;
+    std::unique_ptr<LightingPanel> lighting_;
     std::unique_ptr<QMenu> moreMenu_;
-    std::function<void()> firmwareCheck_;
+    bool destroyed_ = false;
 };
 
 }  // namespace keydeck

@@ -1,0 +1,206 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSlider>
+#include <QTimer>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "app/app_settings.h"
+#include "platform/sim/sim_input.h"
+#include "platform/sim/sim_keyboard.h"
+#include "protocol/pacing.h"
+#include "stores/key_assignment_store.h"
+#include "stores/led_effect_store.h"
+#include "stores/macro_store.h"
+#include "stores/side_light_store.h"
+#include "tests/support/temp_dir.h"
+#include "tests/ui/ui_fixture.h"
+#include "ui/framework/qt_dispatcher.h"
+#include "ui/main_window/main_dlg.h"
+
+namespace keydeck {
+
+// The worker's sleeps: the task delay is held until the test releases it, so
+// the test decides when the start-up report is due; other sleeps are short.
+class GatedSleep {
+public:
+    SleepFunction Function() {
+        return [this](std::chrono::milliseconds duration) {
+            if (duration < TaskThread::kPostDelay) {
+                std::this_thread::sleep_for(std::min(duration, std::chrono::milliseconds(1)));
+                return;
+            }
+            std::unique_lock lock(mutex_);
+            ++delays_;
+            // Bounded, so a test that never releases still ends.
+            wake_.wait_for(lock, std::chrono::seconds(20), [this] { return open_; });
+        };
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        wake_.notify_all();
+    }
+    // Holds the next task delay again.
+    void Rearm() {
+        std::lock_guard lock(mutex_);
+        open_ = false;
+    }
+    int delays() const {
+        std::lock_guard lock(mutex_);
+        return delays_;
+    }
+    ~GatedSleep() { Release(); }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    bool open_ = false;
+    int delays_ = 0;
+};
+
+using Bytes = std::vector<uint8_t>;
+
+// The real main window from uires/ on the simulated keyboard and input, with
+// its stores in a fresh directory.
+class MainWindowTest : public UiFixture {
+protected:
+    static constexpr int32_t kFirmware = 0x0102;
+
+    MainWindowTest() : keyboard_(KeyboardConfig()), dispatcher_(qApp) {}
+
+    static SimKeyboard::Config KeyboardConfig() {
+        SimKeyboard::Config config;
+        config.firmwareVersion = kFirmware;
+        return config;
+    }
+
+    void SetUp() override {
+        UiFixture::SetUp();
+        GetAppSettings().identity = DeviceIdentity{0x1A2C, 0x6700, 1, 1};
+        GetKeyAssignmentStore().Load(StoreFile("record.xml"));  // takes the path
+        ASSERT_TRUE(GetKeyAssignmentStore().Clear());
+        GetMacroStore().Load(StoreFile("macro.xml"));
+        // Missing files: the stores take their factory values and save them.
+        GetSideLightStore().Load(StoreFile("sidemodel.xml"));
+        GetLedEffectStore().Load(StoreFile("ledeffect.xml"));
+    }
+    void TearDown() override {
+        CloseWindow();
+        UiFixture::TearDown();
+    }
+    // Ends the window (its worker waits for no delay) and holds the next one's.
+    void CloseWindow() {
+        sleep_.Release();
+        window_.reset();
+        sleep_.Rearm();
+    }
+
+    std::filesystem::path StoreFile(const char* name) const { return dir_.path() / name; }
+    void WriteFile(const char* name, const std::string& text) {
+        std::ofstream(StoreFile(name), std::ios::binary) << text;
+    }
+    std::string ReadFile(const char* name) const {
+        std::ifstream in(StoreFile(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    CMainDlg& Open(bool trayAvailable = true) {
+        const LayoutLoader loader(registry_, context_);
+        window_ = std::make_unique<CMainDlg>(
+            loader, context_, Translators(), resources_.StringAt(0),
+            MainDlgPlatform{keyboard_, dispatcher_, injector_, launcher_, workstation_, clock_,
+                            sleep_.Function(), [trayAvailable] { return trayAvailable; }});
+        EXPECT_TRUE(window_->Create());
+        window_->Initialise();
+        window_->show();
+        QCoreApplication::processEvents();
+        return *window_;
+    }
+
+    // Reports that reached the keyboard (feature reports sent, output reports).
+    std::vector<Bytes> Sent() const {
+        std::vector<Bytes> sent;
+        for (const auto& report : keyboard_.Reports()) {
+            if (report.kind != SimKeyboard::Report::Kind::kGetFeature) sent.push_back(report.bytes);
+        }
+        return sent;
+    }
+    std::vector<Bytes> Lighting() const {
+        std::vector<Bytes> sent;
+        for (auto& bytes : Sent()) {
+            if (bytes.size() > 1 && bytes[1] == 0xFF) sent.push_back(bytes);
+        }
+        return sent;
+    }
+
+    template <class T>
+    T* Find(const char* name) const {
+        T* widget = window_->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void Click(const char* name) {
+        if (auto* button = Find<QAbstractButton>(name)) button->click();
+        QCoreApplication::processEvents();
+    }
+    void Choose(const char* list, int row) {
+        if (auto* combo = Find<QComboBox>(list)) {
+            combo->setCurrentIndex(row);  // what choosing a row in the popup does
+        }
+        QCoreApplication::processEvents();
+    }
+    // Moves a slider as the keyboard does: focus, then arrow keys.
+    void Slide(const char* name, int position);
+
+    // Answers the next message box with `button` and returns its text.
+    void AnswerNextBox(QMessageBox::StandardButton button, QString* text) {
+        QTimer::singleShot(0, [button, text] {
+            for (int i = 0; i < 200; ++i) {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    if (text != nullptr) *text = box->text();
+                    box->button(button)->click();
+                    return;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        });
+    }
+
+    // Runs the event loop until `done` or about `limit` passed.
+    static bool PumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    TempDir dir_;
+    SimKeyboard keyboard_;
+    QtDispatcher dispatcher_;
+    SimKeyInjector injector_;
+    SimProgramLauncher launcher_;
+    SimWorkstation workstation_;
+    SteadyClock clock_;
+    GatedSleep sleep_;
+    std::unique_ptr<CMainDlg> window_;
+};
+
+}  // namespace keydeck
