@@ -129,7 +129,7 @@ TEST(WindowsKeyboardHookTest, HookThreadPassesAMarkedEventOnWhileTheInstallerIsB
     std::thread([] { Type(kInjectedEventMarker); }).detach();
     // This thread neither pumps messages nor returns until the events came.
     const auto calls = log.WaitFor(2, 10s);
-    ASSERT_EQ(calls.size(), 2u) << "Wine delivered no low-level hook call for keybd_event";
+    ASSERT_EQ(calls.size(), 2u) << "no hook call arrived while the installing thread was blocked";
     EXPECT_EQ(calls[0].message, kWmKeyDown);
     EXPECT_EQ(calls[1].message, kWmKeyUp);
     for (const auto& call : calls) {
