@@ -128,18 +128,21 @@ public:
         ::closedir(dir);
         std::string firstError;
         for (const auto& n : nodes) TryAdd(std::string(kInputDir) + "/" + n, &firstError);
-        if (devices_.empty() && !firstError.empty()) {
+        const bool keyboardsRefused = devices_.empty() && !firstError.empty();
+        if (keyboardsRefused) {
             GetAccessRefusals().Record(DeviceAccess::kKeyboards, firstError);
             std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
                          firstError.c_str());
-            return false;
         }
+        // Tried even without keyboards, so that the user learns every missing
+        // access in one start rather than one per start.
         std::string error;
         if (!output_->Open(error, ButtonCodesOfKeyboards())) {
             std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
                          error.c_str());
             return false;
         }
+        if (keyboardsRefused) return false;
         ownNode_ = output_->DevNode();
         inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (inotify_ >= 0) ::inotify_add_watch(inotify_, kInputDir, IN_CREATE | IN_ATTRIB);

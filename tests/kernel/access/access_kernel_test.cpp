@@ -22,7 +22,6 @@
 
 #include "device/hid_discovery.h"
 #include "platform/access_refusals.h"
-#include "platform/dispatcher.h"
 #include "platform/hid_platform.h"
 #include "platform/linux/evdev_keyboard_hook.h"
 #include "platform/linux/uinput_output.h"
@@ -113,9 +112,8 @@ void InChild(const std::function<bool()>& body) {
 }
 
 bool InstallHook() {
-    QueueDispatcher dispatcher;
     // The test keyboard is a uhid device, which counts as virtual.
-    auto hook = CreateEvdevKeyboardHook(dispatcher, {true, 300ms});
+    auto hook = CreateEvdevKeyboardHook({true});
     return hook->Install([](int&, std::uint32_t&, KeyboardHookEvent&) { return false; });
 }
 
@@ -161,8 +159,9 @@ TEST_F(AccessKernelTest, UinputRefused) {
         const bool hooked = InstallHook();
         const auto refusals = GetAccessRefusals().All();
         std::printf("hooked %d, refusals: %s\n", hooked, Describe(refusals).c_str());
-        return !hooked && refusals.size() == 1 && refusals[0].access == DeviceAccess::kKeyOutput &&
-               refusals[0].node == "/dev/uinput";
+        // Both are told at once: the event nodes are refused to this user too.
+        return !hooked && refusals.size() == 2 && refusals[0].access == DeviceAccess::kKeyboards &&
+               refusals[1].access == DeviceAccess::kKeyOutput && refusals[1].node == "/dev/uinput";
     });
 }
 
