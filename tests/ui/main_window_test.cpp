@@ -548,11 +548,15 @@ TEST_F(MainWindowTest, AccessNoticeTakesARefusalThatComesLaterAndShowsItOnce) {
     EXPECT_FALSE(window_->device().IsOpen());
     EXPECT_EQ(Find<QLabel>("version")->text(), QStringLiteral("No keyboard connected"));
 
-    // Another thread's refusal shows at the next look (here the window brought
-    // back from the tray); what was shown is not said again.
+    // Another thread's refusal shows at the next look, here the window shown
+    // from the tray; what was shown is not said again.
+    window_->hide();
     std::thread([this] { refusals_.Record(DeviceAccess::kKeyOutput, "/dev/uinput"); }).join();
-    window_->RestoreAndRaise();
-    window_->RestoreAndRaise();
+    for (int shown = 0; shown < 2; ++shown) {
+        window_->hide();
+        window_->showNormal();
+        QCoreApplication::processEvents();
+    }
     EXPECT_EQ(notice->text(), RefusalText(DeviceAccess::kKeyboard) + QStringLiteral("\n\n") +
                                   RefusalText(DeviceAccess::kKeyOutput));
     EXPECT_FALSE(window_->destroyed());

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -218,7 +219,6 @@ void CMainDlg::CentreOnScreen() {
 }
 
 void CMainDlg::RestoreAndRaise() {
-    TakeAccessRefusals();
     if (isMinimized()) showNormal();
     if (!isVisible()) show();
     raise();
@@ -429,6 +429,13 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
         // Start-up ends the message loop on this.
         emit windowDestroyed();
     }
+}
+
+void CMainDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window started hidden is first seen from the tray, maybe long after
+    // the hook was refused a keyboard plugged in meanwhile.
+    TakeAccessRefusals();
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
