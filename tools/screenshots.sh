@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# screenshots.sh: renders the main window as keydeck-demo shows it, its "more" menu
-# and the restore question, in English and Chinese, at 100 % and
+# screenshots.sh: renders the main window as keydeck-demo shows it, its "more" menu,
+# the restore question and the access notice of a start without the udev rules,
+# in English and Chinese, at 100 % and
 # 200 % scale, into docs/screenshots/ (no display needed: Qt's offscreen platform).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -123,7 +123,8 @@ protected:
         window_ = std::make_unique<CMainDlg>(
             loader, context_, Translators(), resources_.StringAt(0),
             MainDlgPlatform{keyboard_, dispatcher_, injector_, launcher_, workstation_, clock_,
-                            sleep_.Function(), [trayAvailable] { return trayAvailable; }});
+                            sleep_.Function(), [trayAvailable] { return trayAvailable; },
+                            refusals_});
         EXPECT_TRUE(window_->Create());
         window_->Initialise();
         window_->show();
@@ -200,6 +201,7 @@ protected:
     SimWorkstation workstation_;
     SteadyClock clock_;
     GatedSleep sleep_;
+    AccessRefusals refusals_;  // this test's, so none leaks into the next
     std::unique_ptr<CMainDlg> window_;
 };
 

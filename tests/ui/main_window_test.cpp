@@ -5,6 +5,7 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <map>
+#include <thread>
 
 #include <QSet>
 #include <cmath>
@@ -443,8 +444,7 @@ double Contrast(QRgb a, QRgb b) {
 
 // The contrast of a rendered text widget: its most common colour is the
 // background; the text's strongest pixel against it is the text colour.
-double TextContrast(QWidget* widget) {
-    const QImage image = widget->grab().toImage();
+double TextContrast(const QImage& image) {
     std::map<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
@@ -458,6 +458,10 @@ double TextContrast(QWidget* widget) {
         if (count >= 4) best = std::max(best, Contrast(colour, background));
     }
     return best;
+}
+
+double TextContrast(QWidget* widget) {
+    return TextContrast(widget->grab().toImage());
 }
 
 TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
@@ -483,6 +487,79 @@ TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_GE(TextContrast(&box), 4.5);
+}
+
+QString RefusalText(DeviceAccess access) {
+    return QString::fromUtf8(AccessRefusalText(access));
+}
+
+TEST_F(MainWindowTest, AccessNoticeShowsEachRefusalOnceInTheWindowsLanguage) {
+    refusals_.Record(DeviceAccess::kKeyOutput, "/dev/uinput");
+    refusals_.Record(DeviceAccess::kKeyboards, "/dev/input/event3");
+    Open();
+    auto* notice = Find<QLabel>("access_notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisibleTo(window_.get()));
+    EXPECT_TRUE(notice->wordWrap());
+    EXPECT_EQ(AccessibleName(notice), QStringLiteral("Access notice"));
+    const QString english = notice->text();
+    EXPECT_EQ(english.count(RefusalText(DeviceAccess::kKeyOutput)), 1);
+    EXPECT_EQ(english.count(RefusalText(DeviceAccess::kKeyboards)), 1);
+    EXPECT_FALSE(english.contains(RefusalText(DeviceAccess::kKeyboard)));
+    EXPECT_LT(english.indexOf(RefusalText(DeviceAccess::kKeyOutput)),
+              english.indexOf(RefusalText(DeviceAccess::kKeyboards)));
+    // Read where it stands: on the device group, not on its own grab.
+    const QRect area(notice->mapTo(window_.get(), QPoint(0, 0)), notice->size());
+    EXPECT_GE(TextContrast(window_->grab(area).toImage()), 4.5);
+
+    ASSERT_TRUE(window_->SetLanguage(true));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    const QString chinese = notice->text();
+    EXPECT_EQ(chinese.count(QString::fromUtf8(
+                  "KeyDeck 无权打开 /dev/uinput：按键分配和宏无法使用。请安装 KeyDeck 软件包，"
+                  "或将 70-keydeck.rules 复制到 /etc/udev/rules.d 并运行 udevadm trigger，"
+                  "然后重新启动 KeyDeck。")),
+              1);
+    EXPECT_EQ(chinese.count(QString::fromUtf8("KeyDeck 无权读取键盘（/dev/input/event*）")), 1);
+    EXPECT_FALSE(chinese.contains(QStringLiteral("may not")));
+    EXPECT_EQ(AccessibleName(notice), QString::fromUtf8("权限提示"));
+
+    ASSERT_TRUE(window_->SetLanguage(false));
+    PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_EQ(notice->text(), english);
+}
+
+TEST_F(MainWindowTest, AccessNoticeTakesARefusalThatComesLaterAndShowsItOnce) {
+    keyboard_.Unplug();
+    Open();
+    auto* notice = Find<QLabel>("access_notice");
+    ASSERT_NE(notice, nullptr);
+    // Nothing refused: no notice.
+    EXPECT_FALSE(notice->isVisibleTo(window_.get()));
+    EXPECT_TRUE(notice->text().isEmpty());
+
+    // The keyboard arrives and its node may not be opened; the backend notes
+    // that as it logs it.
+    keyboard_.SetRefuseOpen(true);
+    refusals_.Record(DeviceAccess::kKeyboard, "/dev/hidraw3");
+    keyboard_.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return notice->isVisibleTo(window_.get()); }));
+    EXPECT_EQ(notice->text(), RefusalText(DeviceAccess::kKeyboard));
+    EXPECT_FALSE(window_->device().IsOpen());
+    EXPECT_EQ(Find<QLabel>("version")->text(), QStringLiteral("No keyboard connected"));
+
+    // Another thread's refusal shows at the next look, here the window shown
+    // from the tray; what was shown is not said again.
+    window_->hide();
+    std::thread([this] { refusals_.Record(DeviceAccess::kKeyOutput, "/dev/uinput"); }).join();
+    for (int shown = 0; shown < 2; ++shown) {
+        window_->hide();
+        window_->showNormal();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(notice->text(), RefusalText(DeviceAccess::kKeyboard) + QStringLiteral("\n\n") +
+                                  RefusalText(DeviceAccess::kKeyOutput));
+    EXPECT_FALSE(window_->destroyed());
 }
 
 TEST_F(MainWindowTest, DemoPanelIsReadableBesideTheWindow) {

@@ -1,6 +1,7 @@
 // Renders the main window as keydeck-demo shows it (the simulated keyboard,
 // firmware 1.2) in each interface language to PNG files, with the "more" menu
-// and the restore question, without a display:
+// and the restore question, and a window that was refused every device access
+// (no udev rules), without a display:
 //   take_screenshots <program dir holding uires> <output folder> [scale]
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "app/app_settings.h"
+#include "platform/access_refusals.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/device_status.h"
@@ -110,6 +112,35 @@ int main(int argc, char** argv) {
         box.move(window.geometry().center() - box.rect().center());
         Settle();
         if (!save(WithPopup(window, box), "restore", chinese)) return 1;
+    }
+    window.close();
+
+    // A start without the udev rules: the keyboard is there but may not be
+    // opened, and the hook and the output keyboard were refused before the
+    // window was built.
+    SimKeyboard refusedKeyboard(config);
+    refusedKeyboard.SetRefuseOpen(true);
+    AccessRefusals refusals;
+    refusals.Record(DeviceAccess::kKeyboards, "/dev/input/event3");
+    refusals.Record(DeviceAccess::kKeyOutput, "/dev/uinput");
+    refusals.Record(DeviceAccess::kKeyboard, "/dev/hidraw2");
+    CMainDlg refused(loader, context, translators, resources.StringAt(0),
+                     MainDlgPlatform{refusedKeyboard,
+                                     dispatcher,
+                                     injector,
+                                     launcher,
+                                     workstation,
+                                     clock,
+                                     SleepFor,
+                                     {},
+                                     refusals});
+    if (!refused.Create()) return 1;
+    refused.Initialise();
+    refused.show();
+    for (const bool chinese : {false, true}) {
+        if (!refused.SetLanguage(chinese)) return 1;
+        Settle();
+        if (!save(refused.grab(), "access", chinese)) return 1;
     }
     return 0;
 }

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
 #include <QSlider>
 #include <QSystemTrayIcon>
 #include <QTabBar>
@@ -142,6 +144,8 @@ void CMainDlg::LookUpWidgets() {
     w.directionRadios = radios(kDirectionRadioIds);
     w.variantRadios = radios(kVariantRadioIds);
     versionLabel_ = FindWidgetAs<QLabel>(root_, kIdVersion, u"text");
+    accessArea_ = FindWidgetAs<QScrollArea>(root_, u"access_scroll", u"window");
+    accessNotice_ = FindWidgetAs<QLabel>(root_, u"access_notice", u"text");
     lighting_ = std::make_unique<LightingPanel>(
         std::move(w), [this](int32_t effect) { SendMainLighting(effect); },
         [this](int32_t mode) { SendSideLight(mode); });
@@ -156,6 +160,9 @@ void CMainDlg::Initialise() {
     LookUpWidgets();
     pacer_.MarkNow();
     OpenKeyboard();
+    // The hook and the output keyboard were set up before the window; their
+    // refusals wait in the record.
+    TakeAccessRefusals();
     // Widgets exist from here on; events before this point had nothing to drive.
     new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_
     lighting_->ShowMainLightingPanel(true);
@@ -324,6 +331,26 @@ void CMainDlg::OnDeviceChange(const DeviceNotice& notice) {
     if (destroyed_) return;
     status_.OnDeviceChange(notice, GetAppSettings().identity);
     PublishHookSnapshot();
+    // An arrival may have been refused; other threads' refusals are picked up here too,
+    // so nothing wakes the idle program to look.
+    TakeAccessRefusals();
+}
+
+void CMainDlg::TakeAccessRefusals() {
+    // Without the notice the refusals stay in the record until there is one.
+    if (accessNotice_ == nullptr) return;
+    const std::vector<AccessRefusal> fresh = platform_.refusals.TakeNew();
+    if (fresh.empty()) return;
+    for (const AccessRefusal& refusal : fresh) refusals_.push_back(refusal.access);
+    ShowAccessNotice();
+}
+
+void CMainDlg::ShowAccessNotice() {
+    if (accessNotice_ == nullptr) return;
+    QStringList texts;
+    for (DeviceAccess access : refusals_) texts << Tr(QString::fromUtf8(AccessRefusalText(access)));
+    accessNotice_->setText(texts.join(QStringLiteral("\n\n")));
+    if (accessArea_ != nullptr) accessArea_->setVisible(!refusals_.empty());
 }
 
 void CMainDlg::RefreshKeyMarks() {
@@ -404,6 +431,13 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
     }
 }
 
+void CMainDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A window started hidden is first seen from the tray, maybe long after
+    // the hook was refused a keyboard plugged in meanwhile.
+    TakeAccessRefusals();
+}
+
 void CMainDlg::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange) return;
@@ -414,6 +448,7 @@ void CMainDlg::changeEvent(QEvent* event) {
         [this] {
             if (lighting_) lighting_->ShowSideLevelLabel();
             status_.ShowFirmwareVersion();
+            ShowAccessNotice();
             if (device_.IsOpen()) RefreshKeyMarks();
         },
         Qt::QueuedConnection);

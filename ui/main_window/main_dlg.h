@@ -5,9 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "device/hid_device.h"
 #include "input/key_assignment_actions.h"
+#include "platform/access_refusals.h"
 #include "protocol/device_status.h"
 #include "protocol/pacing.h"
 #include "tasks/task_thread.h"
@@ -20,6 +22,7 @@
 
 class QLabel;
 class QMenu;
+class QScrollArea;
 
 namespace keydeck {
 
@@ -47,6 +50,8 @@ struct MainDlgPlatform {
     SleepFunction taskSleep = SleepFor;  // the worker's sleeps
     // Whether the desktop has a notification area to bring a hidden window back.
     std::function<bool()> trayAvailable;
+    // Where the device backends note the accesses the system withheld.
+    AccessRefusals& refusals = GetAccessRefusals();
 };
 
 // The program's only top-level window, built from "LAYOUT:XML_MAINWND": owner
@@ -102,6 +107,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -111,6 +117,9 @@ private:
     void OpenKeyboard();
     void PostStartupLighting();
     void Minimise();
+    // Takes the refusals noted since the last look and shows them with the others.
+    void TakeAccessRefusals();
+    void ShowAccessNotice();
 
     // IDeviceStatusWindow
     MessageResult ShowWarning(std::string_view text, bool ownedByWindow,
@@ -144,6 +153,9 @@ private:
     CoordButtonImage* keyboardImage_ = nullptr;
     QComboBox* inListCombo_ = nullptr;
     QLabel* versionLabel_ = nullptr;
+    QScrollArea* accessArea_ = nullptr;
+    QLabel* accessNotice_ = nullptr;
+    std::vector<DeviceAccess> refusals_;  // shown, in the order they came
     std::unique_ptr<LightingPanel> lighting_;
     std::unique_ptr<QMenu> moreMenu_;
     bool destroyed_ = false;
