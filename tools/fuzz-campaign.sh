@@ -10,6 +10,9 @@ set -euo pipefail
 bin=$1 runs=${2:-1000000}
 root=$(cd "$(dirname "$0")/.." && pwd)
 corpora=${3:-$root/build/fuzz-corpus}
+# The store targets write and flush a file per run; on tmpfs the flush costs
+# nothing, which makes them several times faster.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 shopt -s nullglob
 targets=("$bin"/fuzz_*)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $bin"; exit 1; }
