@@ -93,6 +93,26 @@ TEST(UnreadableStore, NothingIsKeptForAMissingOrEmptyFile) {
     }
 }
 
+TEST(ReadOnlyStore, IsNeverReplaced) {
+    for (const StoreCase& s : kStores) {
+        TempDir dir;
+        const auto file = dir.path() / s.file_name;
+        // A store's own form, so that loading it changes nothing.
+        ASSERT_TRUE(s.run(file)) << s.file_name;
+        const std::string before = ReadBytes(file);
+        std::filesystem::permissions(file,
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+        EXPECT_FALSE(s.run(file)) << s.file_name;
+        EXPECT_EQ(ReadBytes(file), before) << s.file_name;
+        EXPECT_EQ(CountFiles(dir.path()), 1) << s.file_name;
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+    }
+}
+
 TEST(UnreadableStore, KeepAsideNamesAreNumberedAndReported) {
     TempDir dir;
     const auto file = dir.path() / "macro.xml";
