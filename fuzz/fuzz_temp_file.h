@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace keydeck::fuzz {
 
@@ -21,7 +22,13 @@ inline const std::filesystem::path& ScratchDir() {
     return dir;
 }
 
+// Empties the scratch directory (a malformed store is kept aside by its
+// first save) and writes the input there as `name`.
 inline std::filesystem::path WriteInput(const char* name, const uint8_t* data, size_t size) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(ScratchDir(), ec)) {
+        std::filesystem::remove(entry.path(), ec);
+    }
     const auto file = ScratchDir() / name;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

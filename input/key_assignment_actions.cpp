@@ -86,6 +86,11 @@ void KeyAssignmentActions::PlayNextKeyStep() {
     keyStepQueue_.pop_front();
 }
 
+bool KeyAssignmentActions::HasQueuedSteps() const {
+    std::lock_guard lock(keyStepLock_);
+    return !keyStepQueue_.empty();
+}
+
 std::vector<MacroStep> KeyAssignmentActions::QueuedSteps() const {
     std::lock_guard lock(keyStepLock_);
     return {keyStepQueue_.begin(), keyStepQueue_.end()};

@@ -58,6 +58,8 @@ public:
     void PlayNextKeyStep();
 
     std::vector<MacroStep> QueuedSteps() const;
+    // Whether a step waits to be played; any thread.
+    bool HasQueuedSteps() const;
     // Hook thread only.
     const MacroStep& LastComboDownStep() const { return hookState_.lastComboDownStep; }
 

@@ -1,6 +1,7 @@
 #include "platform/hid_report_descriptor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 
 namespace keydeck {
@@ -31,7 +32,9 @@ uint16_t ByteLength(const std::map<uint8_t, uint64_t>& bits) {
     uint64_t longest = 0;
     for (const auto& [id, count] : bits) longest = std::max(longest, count);
     if (bits.empty()) return 0;
-    return static_cast<uint16_t>(std::min<uint64_t>((longest + 7) / 8 + 1, 0xFFFF));
+    // Rounded up without adding first, which could wrap a saturated count.
+    const uint64_t bytes = longest / 8 + (longest % 8 != 0 ? 1 : 0) + 1;
+    return static_cast<uint16_t>(std::min<uint64_t>(bytes, 0xFFFF));
 }
 
 }  // namespace
@@ -101,8 +104,11 @@ std::vector<HidTopLevelCollection> ParseHidReportDescriptor(std::span<const uint
             } else if ((tag == 8 || tag == 9 || tag == 11) && depth > 0 && !collections.empty()) {
                 const ReportKind kind = tag == 8 ? kInput : (tag == 9 ? kOutput : kFeature);
                 CollectionBits& c = collections.back();
-                c.bits[kind][global.reportId] +=
-                    static_cast<uint64_t>(global.reportSize) * global.reportCount;
+                // Saturates: a hostile descriptor must not wrap a length
+                // around to something small.
+                uint64_t& bits = c.bits[kind][global.reportId];
+                const uint64_t add = static_cast<uint64_t>(global.reportSize) * global.reportCount;
+                bits = add > UINT64_MAX - bits ? UINT64_MAX : bits + add;
                 auto& ids = c.collection.reportIds;
                 if (global.reportId != 0 &&
                     std::find(ids.begin(), ids.end(), global.reportId) == ids.end()) {

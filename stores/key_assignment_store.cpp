@@ -13,7 +13,7 @@ bool KeyAssignmentStore::Load(const std::filesystem::path& path) {
     if (path.empty()) return false;
     path_ = path;
     pugi::xml_document doc;
-    if (!LoadStoreDocument(doc, path_)) return false;
+    if (!LoadStoreDocument(doc, path_, &keep_unreadable_)) return false;
     records_.clear();
     for (const pugi::xml_node& node : doc.children()) {
         if (node.type() != pugi::node_element) continue;
@@ -32,7 +32,7 @@ bool KeyAssignmentStore::Load(const std::filesystem::path& path) {
 }
 
 bool KeyAssignmentStore::Save() {
-    return SaveStoreBytes(path_, Serialize());
+    return SaveStoreBytes(path_, Serialize(), &keep_unreadable_);
 }
 
 std::string KeyAssignmentStore::Serialize() const {

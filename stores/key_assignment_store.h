@@ -53,6 +53,8 @@ public:
 
 private:
     std::filesystem::path path_;
+    // The loaded file could not be read: the first save keeps it aside.
+    bool keep_unreadable_ = false;
     std::vector<KeyRecord> records_;
 };
 

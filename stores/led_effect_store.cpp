@@ -40,7 +40,7 @@ bool LedEffectStore::Load(const std::filesystem::path& path) {
     if (path.empty()) return false;
     path_ = path;
     pugi::xml_document doc;
-    if (!LoadStoreDocument(doc, path_)) {
+    if (!LoadStoreDocument(doc, path_, &keep_unreadable_)) {
         SetFactoryValues();
         Save();
         return false;
@@ -57,7 +57,7 @@ bool LedEffectStore::Load(const std::filesystem::path& path) {
 }
 
 bool LedEffectStore::Save() {
-    return SaveStoreBytes(path_, Serialize());
+    return SaveStoreBytes(path_, Serialize(), &keep_unreadable_);
 }
 
 std::string LedEffectStore::Serialize() const {

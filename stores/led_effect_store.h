@@ -55,6 +55,8 @@ private:
     void SetFactoryValues();
 
     std::filesystem::path path_;
+    // The loaded file could not be read: the first save keeps it aside.
+    bool keep_unreadable_ = false;
     std::array<LedEffectEntry, kEffectCount> entries_{};
 };
 

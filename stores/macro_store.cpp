@@ -36,7 +36,7 @@ bool MacroStore::Load(const std::filesystem::path& path) {
     if (path.empty()) return false;
     path_ = path;
     pugi::xml_document doc;
-    if (!LoadStoreDocument(doc, path_)) return false;
+    if (!LoadStoreDocument(doc, path_, &keep_unreadable_)) return false;
     groups_.clear();
     if (const pugi::xml_node macro = doc.child("macro")) {
         for (const pugi::xml_node& node : macro.children()) {
@@ -64,7 +64,7 @@ bool MacroStore::Load(const std::filesystem::path& path) {
 }
 
 bool MacroStore::Save() {
-    return SaveStoreBytes(path_, Serialize());
+    return SaveStoreBytes(path_, Serialize(), &keep_unreadable_);
 }
 
 std::string MacroStore::Serialize() const {

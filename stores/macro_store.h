@@ -78,6 +78,8 @@ private:
     size_t StepCount() const;
 
     std::filesystem::path path_;
+    // The loaded file could not be read: the first save keeps it aside.
+    bool keep_unreadable_ = false;
     std::vector<MacroGroup> groups_;
 };
 

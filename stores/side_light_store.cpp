@@ -21,7 +21,7 @@ bool SideLightStore::Load(const std::filesystem::path& path) {
     if (path.empty()) return false;
     path_ = path;
     pugi::xml_document doc;
-    if (!LoadStoreDocument(doc, path_)) {
+    if (!LoadStoreDocument(doc, path_, &keep_unreadable_)) {
         ResetToDefaults();
         return false;
     }
@@ -38,7 +38,7 @@ bool SideLightStore::Load(const std::filesystem::path& path) {
 }
 
 bool SideLightStore::Save() {
-    return SaveStoreBytes(path_, Serialize());
+    return SaveStoreBytes(path_, Serialize(), &keep_unreadable_);
 }
 
 std::string SideLightStore::Serialize() const {

@@ -1,8 +1,11 @@
 #include "stores/xml_file.h"
 
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/text.h"
 #include "stores/number_text.h"
 
 namespace keydeck {
@@ -26,10 +29,20 @@ bool IsReadableFile(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, ec);
 }
 
-bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file) {
+bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file,
+                       bool* keep_before_save) {
+    if (keep_before_save != nullptr) *keep_before_save = false;
+    if (file.empty()) return false;
+    RemoveSaveLeftovers(file);
     if (!IsReadableFile(file)) return false;
     const pugi::xml_parse_result result =
         doc.load_file(file.c_str(), pugi::parse_default, pugi::encoding_utf8);
+    // A file without any element (the declaration alone, as an emptied store
+    // writes it) holds nothing worth keeping.
+    if (!result && result.status != pugi::status_no_document_element &&
+        keep_before_save != nullptr) {
+        *keep_before_save = true;
+    }
     return static_cast<bool>(result);
 }
 
@@ -42,9 +55,44 @@ std::string SerializeStoreDocument(const pugi::xml_document& doc) {
     return out;
 }
 
-bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes) {
+bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes,
+                    bool* keep_before_save) {
     if (file.empty()) return false;
+    if (keep_before_save != nullptr && *keep_before_save) {
+        bool ok = false;
+        KeepUnreadableStore(file, &ok);
+        if (!ok) return false;
+        *keep_before_save = false;
+    }
     return WriteFileAtomically(file, bytes);
+}
+
+std::filesystem::path KeepUnreadableStore(const std::filesystem::path& file, bool* ok) {
+    *ok = true;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+        return {};
+    }
+    *ok = false;
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path kept = file;
+        kept += n == 1 ? ".unreadable" : ".unreadable-" + std::to_string(n);
+        std::error_code exists_ec;
+        if (std::filesystem::exists(std::filesystem::symlink_status(kept, exists_ec))) continue;
+        // copy_file without overwrite refuses a name that appeared meanwhile.
+        std::error_code copy_ec;
+        if (!std::filesystem::copy_file(file, kept, std::filesystem::copy_options::none, copy_ec)) {
+            if (copy_ec == std::errc::file_exists) continue;
+            std::fprintf(stderr, "keydeck: %s could not be read and could not be kept aside: %s\n",
+                         PathToUtf8(file).c_str(), copy_ec.message().c_str());
+            return {};
+        }
+        std::fprintf(stderr, "keydeck: %s could not be read; kept it as %s\n",
+                     PathToUtf8(file).c_str(), PathToUtf8(kept).c_str());
+        *ok = true;
+        return kept;
+    }
+    return {};
 }
 
 uint32_t ReadUnsigned(const pugi::xml_node& node, const char* name, uint32_t missing) {

@@ -15,14 +15,27 @@ namespace keydeck {
 bool IsReadableFile(const std::filesystem::path& file);
 
 // Parses a store file with the default options, its bytes taken as UTF-8.
-// False when the file is missing, unreadable or malformed.
-bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file);
+// False when the file is missing, unreadable or malformed; `keep_before_save`
+// (when given) is set when there is a file that the next save must keep
+// aside first, because it holds something that could not be read.
+bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file,
+                       bool* keep_before_save = nullptr);
 
 // The store file form: XML declaration, one tab per level, LF, no BOM.
 std::string SerializeStoreDocument(const pugi::xml_document& doc);
 
 // Replaces `file` atomically; false (file untouched) on failure or an empty path.
-bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes);
+// With `*keep_before_save` set, the old file is first copied aside by
+// KeepUnreadableStore and the flag cleared; when that fails nothing is written.
+bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes,
+                    bool* keep_before_save = nullptr);
+
+// Copies a store file that could not be loaded to the first free name of
+// "<name>.unreadable", "<name>.unreadable-2", ... beside it, never replacing
+// an earlier copy, and says where on standard error. Returns the copy's path;
+// empty when there was nothing to keep (no file, or an empty one) or the copy
+// failed (`ok` false then).
+std::filesystem::path KeepUnreadableStore(const std::filesystem::path& file, bool* ok);
 
 // Attribute readers of the store files: unsigned decimal as 32 bits, missing
 // gives `missing`.

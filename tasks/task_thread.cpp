@@ -42,6 +42,8 @@ void TaskThread::SetCallbacks(ThreadCallback idle, ThreadCallback start, ThreadC
     idleCallback_ = std::move(idle);
     startCallback_ = std::move(start);
     exitCallback_ = std::move(exit);
+    woken_ = true;
+    wake_.notify_all();
 }
 
 void TaskThread::Post(TaskCallback callback, std::int32_t param) {
@@ -51,6 +53,32 @@ void TaskThread::Post(TaskCallback callback, std::int32_t param) {
     task.param = param;
     task.callback = std::move(callback);
     queue_.push_back(std::move(task));
+    wake_.notify_all();
+}
+
+void TaskThread::SetIdlePending(std::function<bool()> pending) {
+    std::lock_guard lock(queueLock_);
+    idlePending_ = std::move(pending);
+    // The worker may be blocked on the old answer.
+    woken_ = true;
+    wake_.notify_all();
+}
+
+void TaskThread::Wake() {
+    std::lock_guard lock(queueLock_);
+    woken_ = true;
+    wake_.notify_all();
+}
+
+bool TaskThread::StopRequested() {
+    std::lock_guard lock(queueLock_);
+    return threadAlive_ && runToken_ == std::thread::id();
+}
+
+void TaskThread::WaitForWork() {
+    std::unique_lock lock(queueLock_);
+    const std::thread::id self = std::this_thread::get_id();
+    wake_.wait(lock, [&] { return woken_ || !queue_.empty() || runToken_ != self; });
 }
 
 bool TaskThread::Stop(bool wait) {
@@ -59,6 +87,7 @@ bool TaskThread::Stop(bool wait) {
         std::lock_guard lock(queueLock_);
         hadThread = threadAlive_;
         if (hadThread) runToken_ = std::thread::id();
+        wake_.notify_all();
     }
     if (wait && thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) {
         thread_.join();
@@ -79,6 +108,8 @@ void TaskThread::Run() {
     for (;;) {
         std::optional<DelayedTask> task;
         bool stop = false;
+        bool hasIdle = false;
+        std::function<bool()> pending;
         {
             std::lock_guard lock(queueLock_);
             stop = runToken_ != self;
@@ -86,8 +117,16 @@ void TaskThread::Run() {
                 task = std::move(queue_.front());
                 queue_.pop_front();
             }
+            // A Wake() from here on is for the predicate call below or later.
+            woken_ = false;
+            hasIdle = static_cast<bool>(idleCallback_);
+            pending = idlePending_;
         }
         if (stop) break;
+        if (!task && (!hasIdle || (pending && !pending()))) {
+            WaitForWork();
+            continue;
+        }
         if (task) {
             sleep_(std::chrono::milliseconds(task->delay));
             if (task->callback) {

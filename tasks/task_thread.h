@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -37,6 +38,21 @@ struct DelayedTask {
 
 // One worker thread that runs delayed tasks one after another and calls an idle
 // callback after every turn of its loop (a task with its delay, or 1 ms of sleep).
+//
+// A turn is taken only when there is something to do, so that an idle program
+// does not wake 1000 times a second: with no task queued the worker blocks
+// until Post, Wake or Stop, unless idle work may be pending. Whether it is
+// comes from the predicate given to SetIdlePending:
+// - no idle callback: there is never idle work;
+// - an idle callback and no predicate: idle work may always be pending, so
+//   the worker turns every 1 ms as it always did;
+// - an idle callback and a predicate: idle work is pending while the
+//   predicate returns true. The owner calls Wake() after it makes the
+//   predicate true (for instance after queueing a key step, under its own
+//   lock or after it); a Wake() that comes while the worker is busy is not
+//   lost, the next turn looks at the predicate again.
+// The predicate runs on the worker without this object's locks held, so it
+// may take KeyStepLock().
 class TaskThread {
 public:
     static constexpr std::chrono::milliseconds kPostDelay{2000};
@@ -52,6 +68,13 @@ public:
     void SetCallbacks(ThreadCallback idle, ThreadCallback start, ThreadCallback exit);
     // Queues `callback` to run 2000 ms after the worker takes it.
     void Post(TaskCallback callback, std::int32_t param);
+    // See the class comment; an empty predicate means "may always be pending".
+    void SetIdlePending(std::function<bool()> pending);
+    // Lets a blocked worker take a turn; safe from any thread, at any time.
+    void Wake();
+    // True once Stop was asked of a worker that has not ended yet; a task that
+    // runs long may look at it to end early.
+    bool StopRequested();
     // Asks the worker to end at the start of its next turn; with `wait`, joins it.
     // True when a thread existed.
     bool Stop(bool wait);
@@ -61,6 +84,8 @@ public:
 
 private:
     void Run();
+    // Blocks until a task is queued, Wake or Stop; false when stop was asked.
+    void WaitForWork();
 
     SleepFunction sleep_;
     void* userArgument_ = nullptr;
@@ -72,6 +97,9 @@ private:
     ThreadCallback idleCallback_;
     ThreadCallback startCallback_;
     ThreadCallback exitCallback_;
+    std::function<bool()> idlePending_;
+    bool woken_ = false;  // a Wake() not yet seen by the worker
+    std::condition_variable_any wake_;
     std::deque<DelayedTask> queue_;
 };
 

@@ -10,8 +10,14 @@ fuzz_seconds=${KEYDECK_FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 
 step() { printf '\n==== %s\n' "$*"; }
-passed=0 failed=0
-# Runs ctest and adds its counts to the summary printed at the end.
+passed=0 failed=0 skipped=0
+# The summary is printed however the run ends, so a stopped run still says
+# what it counted.
+trap 'echo "keydeck: $passed passed, $failed failed, $skipped skipped"' EXIT
+# Runs ctest and adds its counts to the summary printed at the end. ctest
+# counts a skipped test as passed; it is taken out of "passed" here. With
+# CI=true a skipped test fails the run: a test that could not run proved
+# nothing.
 run_ctest() {
     local log
     log=$(mktemp)
@@ -19,13 +25,20 @@ run_ctest() {
     ctest "$@" 2>&1 | tee "$log" || rc=$?
     local line
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    local skip
+    skip=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled)\)[[:space:]]*$' "$log" || true)
     if [ -n "$line" ]; then
         local total fail
         fail=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
         total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-        passed=$((passed + total - fail)) failed=$((failed + fail))
+        passed=$((passed + total - fail - skip)) failed=$((failed + fail))
     fi
+    skipped=$((skipped + skip))
     rm -f "$log"
+    if [ "${CI:-}" = true ] && [ "$skip" -gt 0 ] && [ $rc -eq 0 ]; then
+        echo "CI=true: $skip test(s) skipped above; a skipped test fails the run"
+        rc=1
+    fi
     return $rc
 }
 
@@ -56,4 +69,3 @@ step "Debian package: lintian, desktop files, install into a Debian 12 root, sta
 tests/package/deb_package_test.sh
 
 step "all test runs passed"
-echo "keydeck: $passed passed, $failed failed"

@@ -94,7 +94,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     const QString instanceName = resources.StringAt(0);
     auto instance = ClaimSingleInstance(instanceName.toStdString());
     if (!instance->IsFirst()) {
-        if (!instance->BringFirstForward(std::chrono::seconds(3))) {
+        if (!instance->BringFirstForward(std::chrono::seconds(10))) {
             qCWarning(lcStartup, "another instance runs but did not answer");
         }
         return 0;
@@ -127,8 +127,13 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         mainDlg.Initialise();
         mainDlg.CentreOnScreen();
         instance->MarkWindow(static_cast<std::uintptr_t>(mainDlg.winId()));
-        instance->OnShowRequest([&dispatcher, &mainDlg] {
-            dispatcher.Post([&mainDlg] { mainDlg.RestoreAndRaise(); });
+        // A later start hears its answer only once the window shows.
+        instance->OnShowRequest([&dispatcher, &mainDlg](std::function<void()> shown) {
+            dispatcher.Post([&mainDlg, shown = std::move(shown)] {
+                mainDlg.RestoreAndRaise();
+                qCInfo(lcStartup, "shown on request, visible %d", mainDlg.isVisible() ? 1 : 0);
+                shown();
+            });
         });
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         if (!hidden) mainDlg.show();

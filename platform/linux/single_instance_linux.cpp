@@ -10,10 +10,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/single_instance.h"
 
@@ -136,9 +138,13 @@ public:
         return false;
     }
 
-    void OnShowRequest(std::function<void()> onShow) override {
+    void OnShowRequest(ShowRequestHandler onShow) override {
         std::lock_guard lock(mutex_);
         onShow_ = std::move(onShow);
+        if (!onShow_) return;
+        std::vector<std::shared_ptr<UniqueFd>> waiting;
+        waiting.swap(waiting_);
+        for (auto& client : waiting) onShow_(Answer(std::move(client)));
     }
 
     void MarkWindow(std::uintptr_t /*nativeWindow*/) override {}
@@ -154,7 +160,7 @@ private:
         // We hold the lock, so a socket file left behind is a crashed instance's.
         ::unlink(socketPath_.c_str());
         if (::bind(server_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(server_.get(), 4) != 0) {
+            ::listen(server_.get(), SOMAXCONN) != 0) {
             server_.Reset();
             return;
         }
@@ -177,12 +183,22 @@ private:
             if (!WaitFor(client.get(), POLLIN, 1000)) continue;
             const auto got = ::recv(client.get(), request, sizeof request, 0);
             if (got <= 0 || std::string_view(request, got) != kShowRequest) continue;
-            {
-                std::lock_guard lock(mutex_);
-                if (onShow_) onShow_();
+            auto waiting = std::make_shared<UniqueFd>(std::move(client));
+            std::lock_guard lock(mutex_);
+            if (onShow_) {
+                onShow_(Answer(std::move(waiting)));
+            } else {
+                waiting_.push_back(std::move(waiting));
             }
-            ::send(client.get(), kShowAnswer.data(), kShowAnswer.size(), MSG_NOSIGNAL);
         }
+    }
+
+    // The answer to one request, sent when the window shows. Dropped
+    // uncalled, it closes the connection and the asker hears no "ok".
+    static std::function<void()> Answer(std::shared_ptr<UniqueFd> client) {
+        return [client = std::move(client)] {
+            ::send(client->get(), kShowAnswer.data(), kShowAnswer.size(), MSG_NOSIGNAL);
+        };
     }
 
     std::string socketPath_;
@@ -191,7 +207,9 @@ private:
     UniqueFd stop_;
     bool first_ = false;
     std::mutex mutex_;
-    std::function<void()> onShow_;
+    ShowRequestHandler onShow_;
+    // Requests that came before a handler was set.
+    std::vector<std::shared_ptr<UniqueFd>> waiting_;
     std::thread listener_;
 };
 

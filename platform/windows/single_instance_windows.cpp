@@ -36,7 +36,7 @@ public:
     }
 
     // The later start finds the window itself; nothing to listen for.
-    void OnShowRequest(std::function<void()> /*onShow*/) override {}
+    void OnShowRequest(ShowRequestHandler /*onShow*/) override {}
 
     void MarkWindow(std::uintptr_t nativeWindow) override {
         UnmarkWindow();

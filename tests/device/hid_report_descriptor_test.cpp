@@ -2,20 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 namespace keydeck {
 namespace {
 
-// The keyboard's own layout: a vendor collection with feature and output
-// report 7, then a keyboard collection with input report 1.
-const uint8_t kTwoCollections[] = {
-    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x07, 0x15, 0x00, 0x26, 0xFF, 0x00, 0x75,
-    0x08, 0x95, 0x07, 0x09, 0x01, 0xB1, 0x02, 0x09, 0x01, 0x91, 0x02, 0xC0, 0x05, 0x01, 0x09,
-    0x06, 0xA1, 0x01, 0x85, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15, 0x00, 0x25, 0x01,
-    0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x06, 0x75, 0x08, 0x81, 0x00, 0xC0,
-};
+// The descriptors in tests/data/hid also seed the parser's fuzz target.
+std::vector<uint8_t> Descriptor(const char* name) {
+    std::ifstream in(std::filesystem::path(KEYDECK_TEST_DATA_DIR) / "hid" / name, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
+}
 
 TEST(HidReportDescriptor, SplitsTopLevelCollectionsWithTheirReportLengths) {
-    const auto collections = ParseHidReportDescriptor(kTwoCollections);
+    // The keyboard's own layout: a vendor collection with feature and output
+    // report 7, then a keyboard collection with input report 1.
+    const auto bytes = Descriptor("keyboard_two_collections.bin");
+    ASSERT_EQ(bytes.size(), 58u);
+    const auto collections = ParseHidReportDescriptor(bytes);
     ASSERT_EQ(collections.size(), 2u);
     EXPECT_EQ(collections[0].caps, (HidCapabilities{0x01, 0xFF00, 0, 8, 8}));
     EXPECT_EQ(collections[0].reportIds, std::vector<uint8_t>{7});
@@ -24,8 +31,8 @@ TEST(HidReportDescriptor, SplitsTopLevelCollectionsWithTheirReportLengths) {
 }
 
 TEST(HidReportDescriptor, NestedCollectionsBelongToTheirTopLevelOne) {
-    const uint8_t mouse[] = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1,
-                             0x00, 0x75, 0x08, 0x95, 0x03, 0x81, 0x06, 0xC0, 0xC0};
+    const auto mouse = Descriptor("mouse_nested_collection.bin");
+    ASSERT_EQ(mouse.size(), 18u);
     const auto collections = ParseHidReportDescriptor(mouse);
     ASSERT_EQ(collections.size(), 1u);
     EXPECT_EQ(collections[0].caps, (HidCapabilities{0x02, 0x01, 4, 0, 0}));
@@ -40,6 +47,17 @@ TEST(HidReportDescriptor, ExtendedUsageAndTruncationAreSafe) {
     EXPECT_TRUE(ParseHidReportDescriptor({}).empty());
     const uint8_t longItem[] = {0xFE, 0x40};
     EXPECT_TRUE(ParseHidReportDescriptor(longItem).empty());
+}
+
+TEST(HidReportDescriptor, HugeReportsSaturateInsteadOfWrapping) {
+    // Report size and count 2^31 each, four inputs: 2^64 bits, which a 64-bit
+    // sum wraps around to 0; the length must stay the largest there is.
+    const uint8_t huge[] = {0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x77, 0x00, 0x00,
+                            0x00, 0x80, 0x97, 0x00, 0x00, 0x00, 0x80, 0x81, 0x02,
+                            0x81, 0x02, 0x81, 0x02, 0x81, 0x02, 0xC0};
+    const auto collections = ParseHidReportDescriptor(huge);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0].caps.inputReportByteLength, 0xFFFF);
 }
 
 }  // namespace

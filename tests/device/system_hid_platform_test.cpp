@@ -9,13 +9,11 @@ namespace keydeck {
 namespace {
 
 // The machines that build and test have no keyboard; these check that the
-// system backend holds up without one.
-TEST(SystemHidPlatform, EnumerationListsOnlyHidClassInterfaces) {
+// system backend holds up without one. What it does with a keyboard present
+// (enumeration, notices, their end with the source) is checked in the VM.
+TEST(SystemHidPlatform, DiscoveryLogsTheHidClassFirst) {
     auto platform = CreateSystemHidPlatform();
     ASSERT_NE(platform, nullptr);
-    for (const auto& entry : platform->EnumerateInterfaces()) {
-        EXPECT_EQ(entry.interfaceClass, kHidInterfaceClassGuid);
-    }
     LogCapture log;
     FindHidInterfaces(*platform, DeviceIdentity{0x1a2c, 0x6700, 1, 1});
     ASSERT_FALSE(log.lines().empty());
@@ -32,19 +30,14 @@ TEST(SystemHidPlatform, OpeningAnAbsentInterfaceFails) {
     EXPECT_FALSE(platform->QueryCapabilities(path).has_value());
 }
 
-TEST(SystemHidPlatform, NoticeSourceStartsAndStopsCleanly) {
+// The source starts on a machine without devices, and its destruction ends
+// its watcher (a hang here times the test out).
+TEST(SystemHidPlatform, NoticeSourceStartsAndStops) {
     auto platform = CreateSystemHidPlatform();
     QueueDispatcher dispatcher;
-    bool calledAfterStop = false;
-    bool stopped = false;
-    auto source = platform->WatchDeviceNotices(
-        dispatcher, [&](const DeviceNotice&) { calledAfterStop = stopped; });
+    auto source = platform->WatchDeviceNotices(dispatcher, [](const DeviceNotice&) {});
     ASSERT_NE(source, nullptr);
-    dispatcher.RunFor(std::chrono::milliseconds(50));
     source.reset();
-    stopped = true;
-    dispatcher.RunPending();
-    EXPECT_FALSE(calledAfterStop);
 }
 
 }  // namespace

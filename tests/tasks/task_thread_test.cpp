@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,15 +62,6 @@ TaskCallback LogTask(Script& script, const std::string& name) {
         script.Add(name + " " + std::to_string(param) + (payload ? " payload" : "") + " " +
                    std::to_string(extra));
     };
-}
-
-// The log without idle sleeps and idle calls, which depend on scheduling.
-std::vector<std::string> Essentials(const std::vector<std::string>& log) {
-    std::vector<std::string> out;
-    for (const auto& e : log) {
-        if (e != "sleep 1" && e != "idle") out.push_back(e);
-    }
-    return out;
 }
 
 TEST(TaskThreadTest, PostBeforeStartRunsAfterTheFixedDelay) {
@@ -149,15 +141,125 @@ TEST(TaskThreadTest, StopWithoutThreadReturnsFalse) {
     EXPECT_TRUE(thread.Stop(true));
 }
 
-TEST(TaskThreadTest, WithoutIdleCallbackTheLoopOnlySleepsAndRunsTasks) {
+// Long enough for a worker that polls to have turned many times; a worker
+// that blocks as it should shows no turn at all, however long this is.
+constexpr auto kQuietSpell = 50ms;
+
+TEST(TaskThreadTest, WithoutIdleCallbackTheWorkerBlocksBetweenTasks) {
     Script script;
     TaskThread thread(script.Sleeper());
-    thread.Post(LogTask(script, "task"), 5);
+    thread.Post(LogTask(script, "first"), 5);
     ASSERT_EQ(thread.Start(nullptr), 0);
-    ASSERT_TRUE(script.WaitFor("task 5 0"));
-    ASSERT_TRUE(script.WaitFor("sleep 1", 3));
+    ASSERT_TRUE(script.WaitFor("first 5 0"));
+    std::this_thread::sleep_for(kQuietSpell);
+    thread.Post(LogTask(script, "second"), 6);
+    ASSERT_TRUE(script.WaitFor("second 6 0"));
+    std::this_thread::sleep_for(kQuietSpell);
     thread.Stop(true);
-    EXPECT_EQ(Essentials(script.Log()), (std::vector<std::string>{"sleep 2000", "task 5 0"}));
+    EXPECT_EQ(script.Log(),
+              (std::vector<std::string>{"sleep 2000", "first 5 0", "sleep 2000", "second 6 0"}));
+}
+
+TEST(TaskThreadTest, IdleCallsRunOnlyWhileThePredicateSaysWorkIsPending) {
+    Script script;
+    TaskThread thread(script.Sleeper());
+    std::mutex m;
+    int steps = 0;  // the owner's queue of idle work, guarded by m
+    thread.SetCallbacks(
+        [&](void*) {
+            std::lock_guard lock(m);
+            if (steps > 0) {
+                --steps;
+                script.Add("step");
+            } else {
+                script.Add("idle");
+            }
+        },
+        nullptr, nullptr);
+    thread.SetIdlePending([&] {
+        std::lock_guard lock(m);
+        return steps > 0;
+    });
+    ASSERT_EQ(thread.Start(nullptr), 0);
+    std::this_thread::sleep_for(kQuietSpell);
+    EXPECT_EQ(script.Log(), std::vector<std::string>{});
+
+    // Three steps queued at once: three turns, each a 1 ms sleep and one idle
+    // call, then the worker blocks again.
+    {
+        std::lock_guard lock(m);
+        steps = 3;
+    }
+    thread.Wake();
+    ASSERT_TRUE(script.WaitFor("step", 3));
+    std::this_thread::sleep_for(kQuietSpell);
+    EXPECT_EQ(script.Log(),
+              (std::vector<std::string>{"sleep 1", "step", "sleep 1", "step", "sleep 1", "step"}));
+
+    // A task posted meanwhile keeps its delay and is followed by one idle call.
+    thread.Post(LogTask(script, "task"), 1);
+    ASSERT_TRUE(script.WaitFor("task 1 0"));
+    ASSERT_TRUE(script.WaitFor("idle"));
+    std::this_thread::sleep_for(kQuietSpell);
+    const auto log = script.Log();
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 6, log.end()),
+              (std::vector<std::string>{"sleep 2000", "task 1 0", "idle"}));
+    thread.Stop(true);
+}
+
+TEST(TaskThreadTest, WakesBeforeTheWorkerWaitsAreNotLost) {
+    // The owner queues work and wakes from another thread over and over while
+    // the worker runs; every queued step must be played and the worker must
+    // end up blocked, never stuck with work pending.
+    Script script;
+    TaskThread thread(script.Sleeper());
+    std::mutex m;
+    int steps = 0;
+    int played = 0;
+    thread.SetCallbacks(
+        [&](void*) {
+            std::lock_guard lock(m);
+            if (steps > 0) {
+                --steps;
+                ++played;
+            }
+        },
+        nullptr, nullptr);
+    thread.SetIdlePending([&] {
+        std::lock_guard lock(m);
+        return steps > 0;
+    });
+    ASSERT_EQ(thread.Start(nullptr), 0);
+    constexpr int kSteps = 2000;
+    for (int i = 0; i < kSteps; ++i) {
+        {
+            std::lock_guard lock(m);
+            ++steps;
+        }
+        thread.Wake();
+        if (i % 64 == 0) std::this_thread::yield();
+    }
+    for (int i = 0; i < 10000; ++i) {
+        {
+            std::lock_guard lock(m);
+            if (played == kSteps) break;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    std::lock_guard lock(m);
+    EXPECT_EQ(played, kSteps);
+    EXPECT_EQ(steps, 0);
+    thread.Stop(false);
+}
+
+TEST(TaskThreadTest, StopEndsABlockedWorker) {
+    Script script;
+    TaskThread thread(script.Sleeper());
+    thread.SetCallbacks(nullptr, nullptr, [&](void*) { script.Add("exit"); });
+    ASSERT_EQ(thread.Start(nullptr), 0);
+    std::this_thread::sleep_for(kQuietSpell);
+    EXPECT_TRUE(thread.Stop(true));  // would hang if the block ignored Stop
+    EXPECT_EQ(script.Log(), std::vector<std::string>{"exit"});
 }
 
 TEST(TaskThreadTest, SecondStartWhileRunningDoesNothing) {
@@ -168,7 +270,6 @@ TEST(TaskThreadTest, SecondStartWhileRunningDoesNothing) {
     ASSERT_EQ(thread.Start(nullptr), 0);
     EXPECT_EQ(thread.Start(nullptr), 0);
     ASSERT_TRUE(script.WaitFor("start"));
-    ASSERT_TRUE(script.WaitFor("sleep 1", 3));
     thread.Stop(true);
     const auto log = script.Log();
     EXPECT_EQ(std::count(log.begin(), log.end(), "start"), 1);
@@ -193,20 +294,27 @@ TEST(TaskThreadTest, StartsAgainAfterTheThreadEnded) {
 TEST(TaskThreadTest, DestructionStopsTheWorkerAndDropsQueuedTasksUncalled) {
     Script script;
     std::atomic<int> idleCalls{0};
-    {
-        TaskThread thread(script.Sleeper(2000ms));
-        thread.SetCallbacks([&](void*) { ++idleCalls; }, nullptr, nullptr);
-        thread.Post(LogTask(script, "running"), 1);
-        thread.Post(LogTask(script, "never"), 2);
-        ASSERT_EQ(thread.Start(nullptr), 0);
-        ASSERT_TRUE(script.WaitFor("sleep 2000"));
+    auto thread = std::make_unique<TaskThread>(script.Sleeper(2000ms));
+    TaskThread* const raw = thread.get();
+    thread->SetCallbacks([&](void*) { ++idleCalls; }, nullptr, nullptr);
+    thread->Post(LogTask(script, "running"), 1);
+    thread->Post(LogTask(script, "never"), 2);
+    ASSERT_EQ(thread->Start(nullptr), 0);
+    ASSERT_TRUE(script.WaitFor("sleep 2000"));
+    // The held task is let go only once the destructor has asked the worker
+    // to stop, so the worker cannot take the second task before that.
+    std::thread releaser([&] {
+        for (int i = 0; i < 10000 && !raw->StopRequested(); ++i) {
+            std::this_thread::sleep_for(1ms);
+        }
         script.Release();
-    }  // joins the worker
+    });
+    thread.reset();  // joins the worker
+    releaser.join();
     const auto log = script.Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "running 1 0"), 1);
     EXPECT_EQ(std::count(log.begin(), log.end(), "never 2 0"), 0);
-    const int after = idleCalls.load();
-    std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(idleCalls.load(), after);
+    EXPECT_EQ(idleCalls.load(), 1);
 }
 
 TEST(TaskThreadTest, RealClockPausesAtLeastTheIdleSleepPerTurn) {

@@ -223,6 +223,37 @@ TEST_F(CoordButtonImageTest, PicturesThatDoNotLoadKeepThePreviousOne) {
     EXPECT_EQ(image_->sizeHint(), QSize(910, 283));
 }
 
+// The overlays are decoded only when a key needs them, and then drawn over
+// that key's rectangle alone.
+TEST_F(CoordButtonImageTest, OverlaysDrawOverTheirKeysOnly) {
+    ASSERT_EQ(image_->SetAttribute(u"bg", QStringLiteral("main:img_keboard_normal_png")),
+              AttributeResult::kApplied);
+    ASSERT_EQ(image_->SetAttribute(u"chked", QStringLiteral("main:img_keboard_checked_png")),
+              AttributeResult::kApplied);
+    ASSERT_EQ(image_->SetAttribute(u"chking", QStringLiteral("main:img_keboard_floating_png")),
+              AttributeResult::kApplied);
+    EXPECT_EQ(image_->SetAttribute(u"chked", QStringLiteral("main:none")),
+              AttributeResult::kBadValue);
+    image_->resize(910, 283);
+    const QImage plain = image_->grab().toImage();
+    const QRect key(0, 0, 30, 10);  // key 1 of the test's coordinates
+    const auto differsOnlyIn = [&](const QImage& shot) {
+        bool inside = false, outside = false;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 80; ++x) {
+                const bool differs = shot.pixel(x, y) != plain.pixel(x, y);
+                (key.contains(x, y) ? inside : outside) |= differs;
+            }
+        }
+        return inside && !outside;
+    };
+    image_->SetButtonChecked(1, true);
+    EXPECT_TRUE(differsOnlyIn(image_->grab().toImage()));
+    image_->SetButtonChecked(1, false);
+    Move(5, 5);  // hover
+    EXPECT_TRUE(differsOnlyIn(image_->grab().toImage()));
+}
+
 // The shipped coordinates file: the full keyboard with the table's codes.
 TEST_F(CoordButtonImageTest, ShippedKeyboardHasEveryKey) {
     const auto keys = ReadCoordButtons(std::filesystem::path(KEYDECK_SOURCE_DIR) /

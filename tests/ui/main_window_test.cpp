@@ -614,5 +614,33 @@ TEST_F(MainWindowTest, HookDecisionsFollowTheConnectionAndTheRecords) {
     EXPECT_FALSE(pressA());
 }
 
+TEST_F(MainWindowTest, AMacroKeyIsPlayedByTheWorkerAfterTheStartupReport) {
+    SimKeyboardHook& hook = TestHook();
+    KeyRecord record = AssignedKey();
+    record.type = AssignmentType::Macro;
+    record.repeat = 2;
+    record.items = {MacroStep{0x43, 0, 5, "C"}, MacroStep{0x43, 1, 0, "C"}};
+    GetKeyAssignmentStore().Upsert(record);
+    Open();
+    injector_.Clear();
+    // Released while the start-up task still waits: the steps wait behind it.
+    EXPECT_TRUE(hook.Feed(kWmKeyDown, KeyboardHookEvent{0x41, 0x1E, 0, 1, 0}));
+    EXPECT_TRUE(hook.Feed(kWmKeyUp, KeyboardHookEvent{0x41, 0x1E, kLlkhfUp, 2, 0}));
+    EXPECT_TRUE(injector_.sent().empty());
+    // Once the task has run, the worker plays them without further prompting,
+    // although it no longer polls while idle.
+    sleep_.Release();
+    ASSERT_TRUE(PumpUntil([&] { return injector_.sent().size() == 4; }));
+    const auto sent = injector_.sent();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        EXPECT_EQ(sent[i].vk, 0x43);
+        EXPECT_EQ(sent[i].flags & kKeyEventFKeyUp, i % 2 == 1 ? kKeyEventFKeyUp : 0u) << i;
+        EXPECT_EQ(sent[i].extraInfo, kInjectedEventMarker);
+    }
+    // A second release later, with the worker blocked idle, is played too.
+    EXPECT_TRUE(hook.Feed(kWmKeyUp, KeyboardHookEvent{0x41, 0x1E, kLlkhfUp, 3, 0}));
+    ASSERT_TRUE(PumpUntil([&] { return injector_.sent().size() == 8; }));
+}
+
 }  // namespace
 }  // namespace keydeck

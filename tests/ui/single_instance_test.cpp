@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "tests/support/temp_dir.h"
 
@@ -25,6 +31,31 @@ protected:
         process.start(QString::fromLatin1(program), args);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
+    // True once a first instance listens for show requests in this folder;
+    // a socket file left by a killed one refuses the connection.
+    bool Listening() const {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+            if (entry.path().extension() != ".sock") continue;
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const std::string path = entry.path().string();
+            if (path.size() >= sizeof address.sun_path) return false;
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const bool ok =
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            ::close(fd);
+            return ok;
+        }
+        return false;
+    }
+    bool WaitUntilListening(QProcess& first) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!Listening() && std::chrono::steady_clock::now() < deadline) {
+            first.waitForFinished(5);
+        }
+        return Listening();
+    }
     TempDir dir_;
 };
 
@@ -42,7 +73,62 @@ TEST_F(SingleInstanceTest, SecondProcessAsksTheFirstToShowAndEnds) {
     EXPECT_EQ(second.exitCode(), 0);
 
     ASSERT_TRUE(first.waitForFinished(10000));
-    EXPECT_EQ(first.readAllStandardOutput().trimmed(), "shown");
+    EXPECT_EQ(first.readAllStandardOutput().trimmed(), "shown 1");
+}
+
+// Ten copies started at once, twenty times: one stays, nine are answered
+// (exit 0), and the one that stays saw every request, even those that came
+// before it listened for them.
+TEST_F(SingleInstanceTest, TenCopiesAtOnceLeaveOneThatAnswersAllNine) {
+    constexpr int kCopies = 10;
+    for (int round = 0; round < 20; ++round) {
+        const QString name = QStringLiteral("probe.storm%1").arg(round);
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < kCopies; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            copies.back()->setProcessEnvironment(Environment());
+            copies.back()->start(
+                QString::fromLatin1(KEYDECK_PROBE),
+                {name, QStringLiteral("20"), QStringLiteral("200"), QString::number(kCopies - 1)});
+        }
+        int firsts = 0, answered = 0;
+        QByteArray firstSaid;
+        for (auto& copy : copies) {
+            ASSERT_TRUE(copy->waitForFinished(30000)) << round;
+            const QByteArray out = copy->readAllStandardOutput();
+            if (out.startsWith("first")) {
+                ++firsts;
+                firstSaid = out;
+            } else if (out.trimmed() == "second" && copy->exitCode() == 0) {
+                ++answered;
+            }
+        }
+        EXPECT_EQ(firsts, 1) << round;
+        EXPECT_EQ(answered, kCopies - 1) << round;
+        EXPECT_EQ(firstSaid, "first\nshown 9\n") << round;
+    }
+}
+
+TEST_F(SingleInstanceTest, AKilledFirstLeavesNoStaleLock) {
+    for (int run = 0; run < 3; ++run) {
+        QProcess first;
+        Start(first, KEYDECK_PROBE, {QStringLiteral("probe.killed"), QStringLiteral("30")});
+        ASSERT_TRUE(first.waitForReadyRead(10000));
+        ASSERT_EQ(first.readLine().trimmed(), "first") << run;
+        first.kill();  // SIGKILL: no destructor runs, the socket file stays
+        ASSERT_TRUE(first.waitForFinished(10000));
+    }
+    // The next start holds the name and answers a later one.
+    QProcess next;
+    Start(next, KEYDECK_PROBE, {QStringLiteral("probe.killed"), QStringLiteral("20")});
+    ASSERT_TRUE(next.waitForReadyRead(10000));
+    ASSERT_EQ(next.readLine().trimmed(), "first");
+    QProcess later;
+    Start(later, KEYDECK_PROBE, {QStringLiteral("probe.killed"), QStringLiteral("20")});
+    ASSERT_TRUE(later.waitForFinished(10000));
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_TRUE(next.waitForFinished(10000));
+    EXPECT_EQ(next.readAllStandardOutput().trimmed(), "shown 1");
 }
 
 TEST_F(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstEnds) {
@@ -54,28 +140,62 @@ TEST_F(SingleInstanceTest, TheNameIsFreeAgainWhenTheFirstEnds) {
     }
 }
 
-TEST_F(SingleInstanceTest, SecondKeyDeckExitsWithZeroAndTheFirstKeepsRunning) {
+// The real program: copies started while the first still builds its window
+// wait for it, and each request it answers has shown the window.
+TEST_F(SingleInstanceTest, KeyDeckCopiesAreAnsweredOnlyOnceTheWindowShows) {
     QProcess first;
-    Start(first, KEYDECK_BINARY, {QStringLiteral("-hid")});
-    // The first holds the name once its show-request socket exists.
-    const auto socketSeen = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-            if (entry.path().extension() == ".sock") return true;
-        }
-        return false;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!socketSeen() && std::chrono::steady_clock::now() < deadline) {
-        first.waitForFinished(50);
+    auto env = Environment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("keydeck.startup.info=true"));
+    first.setProcessEnvironment(env);
+    first.start(QString::fromLatin1(KEYDECK_BINARY), {QStringLiteral("-hid")});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    // The copies start as soon as the first listens, while it still builds
+    // its window.
+    ASSERT_TRUE(WaitUntilListening(first));
+
+    constexpr int kCopies = 4;
+    std::vector<std::unique_ptr<QProcess>> copies;
+    for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(std::make_unique<QProcess>());
+        copies.back()->setProcessEnvironment(Environment());
+        copies.back()->start(QString::fromLatin1(KEYDECK_BINARY), {});
     }
-    ASSERT_TRUE(socketSeen());
-    QProcess second;
-    Start(second, KEYDECK_BINARY, {});
-    ASSERT_TRUE(second.waitForFinished(20000));
-    EXPECT_EQ(second.exitCode(), 0);
+    for (auto& copy : copies) {
+        ASSERT_TRUE(copy->waitForFinished(30000));
+        EXPECT_EQ(copy->exitCode(), 0);
+        EXPECT_FALSE(copy->readAllStandardError().contains("did not answer"));
+    }
     EXPECT_EQ(first.state(), QProcess::Running);
     first.terminate();
     first.waitForFinished(10000);
+    const QByteArray said = first.readAllStandardError();
+    EXPECT_EQ(said.count("shown on request, visible 1"), kCopies) << said.toStdString();
+}
+
+TEST_F(SingleInstanceTest, KeyDeckStartsAfterItsPredecessorWasKilled) {
+    QProcess killed;
+    Start(killed, KEYDECK_BINARY, {QStringLiteral("-hid")});
+    ASSERT_TRUE(WaitUntilListening(killed));
+    killed.kill();
+    ASSERT_TRUE(killed.waitForFinished(10000));
+
+    // The lock died with it; the socket file it left is taken over.
+    QProcess next;
+    auto env = Environment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("keydeck.startup.info=true"));
+    next.setProcessEnvironment(env);
+    next.start(QString::fromLatin1(KEYDECK_BINARY), {QStringLiteral("-hid")});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntilListening(next));
+    QProcess copy;
+    Start(copy, KEYDECK_BINARY, {});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    EXPECT_EQ(copy.exitCode(), 0);
+    EXPECT_FALSE(copy.readAllStandardError().contains("did not answer"));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    next.terminate();
+    next.waitForFinished(10000);
+    EXPECT_EQ(next.readAllStandardError().count("shown on request, visible 1"), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ Timeline::Timeline(QObject* parent) : QObject(parent) {
 
 void Timeline::Register(ITimelineHandler* handler) {
     if (handler != nullptr && !IsRegistered(handler)) handlers_.push_back(handler);
+    Wake();
 }
 
 void Timeline::Unregister(ITimelineHandler* handler) {
@@ -28,12 +29,25 @@ void Timeline::Tick() {
     for (auto* handler : snapshot) {
         if (IsRegistered(handler)) handler->OnNextFrame();
     }
+    if (!AnyAnimating()) timer_.stop();
+}
+
+bool Timeline::AnyAnimating() const {
+    return std::any_of(handlers_.begin(), handlers_.end(),
+                       [](const ITimelineHandler* h) { return h->IsAnimating(); });
+}
+
+void Timeline::Wake() {
+    if (started_ && !timer_.isActive() && AnyAnimating()) timer_.start();
 }
 
 void Timeline::Start() {
-    timer_.start();
+    started_ = true;
+    Wake();
 }
+
 void Timeline::Stop() {
+    started_ = false;
     timer_.stop();
 }
 

@@ -77,10 +77,10 @@ CMainDlg::CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorMan
       pacer_(platform_.clock),
       status_(device_, pacer_, *this),
       taskThread_(platform_.taskSleep),
-      // The player polls its queue every turn of the worker's loop.
+      // A queued step wakes the player; with nothing queued the worker sleeps.
       actions_(
-          KeyAssignmentActions::Services{
-              platform_.injector, platform_.launcher, platform_.workstation, {}},
+          KeyAssignmentActions::Services{platform_.injector, platform_.launcher,
+                                         platform_.workstation, [this] { taskThread_.Wake(); }},
           taskThread_.KeyStepLock()) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -168,6 +168,7 @@ void CMainDlg::Initialise() {
     lighting_->ShowMainLightingPanel(true);
     lighting_->ShowSideLightPanel(true);
     taskThread_.Start(this);
+    taskThread_.SetIdlePending([this] { return actions_.HasQueuedSteps(); });
     taskThread_.SetCallbacks([this](void*) { actions_.PlayNextKeyStep(); }, {}, {});
     PostStartupLighting();
     PublishHookSnapshot();

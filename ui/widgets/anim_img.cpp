@@ -75,8 +75,25 @@ void AnimationState::Tick(int elapsedMs) {
     }
 }
 
+bool AnimationState::NeedsTicks() const {
+    if (phase_ == kExit) return true;
+    if (phase_ != kEntry) return false;
+    if (frame_ >= entryFrames - 1 && autorunSeconds < 0) {
+        // Holding the last frame: only the mouse leaving changes anything.
+        return hoverCount_ <= 0 && exitFrames > 0;
+    }
+    return true;
+}
+
 SAnimImg::SAnimImg(UiContext& context, QWidget* parent) : QWidget(parent), context_(context) {
     setAttribute(Qt::WA_Hover);
+    waitTimer_.setSingleShot(true);
+    connect(&waitTimer_, &QTimer::timeout, this, [this] {
+        // The whole rest of the wait passes in one step.
+        state_.Tick(state_.WaitLeftMs());
+        update();
+        Follow();
+    });
 }
 
 SAnimImg::~SAnimImg() {
@@ -114,8 +131,9 @@ AttributeResult SAnimImg::SetAttribute(QStringView name, const QString& value) {
 }
 
 void SAnimImg::OnCreated() {
-    context_.timeline.Register(this);
     state_.Start();
+    context_.timeline.Register(this);
+    Follow();
 }
 
 void SAnimImg::OnNextFrame() {
@@ -123,6 +141,20 @@ void SAnimImg::OnNextFrame() {
     const int frame = state_.frame();
     state_.Tick(Timeline::kTickMs);
     if (phase != state_.phase() || frame != state_.frame()) update();
+    Follow();
+}
+
+bool SAnimImg::IsAnimating() const {
+    return isVisible() && state_.NeedsTicks();
+}
+
+void SAnimImg::Follow() {
+    if (state_.waiting() && isVisible()) {
+        if (!waitTimer_.isActive()) waitTimer_.start(state_.WaitLeftMs());
+    } else {
+        waitTimer_.stop();
+    }
+    context_.timeline.Wake();
 }
 
 QSize SAnimImg::sizeHint() const {
@@ -145,12 +177,25 @@ void SAnimImg::paintEvent(QPaintEvent* /*event*/) {
 void SAnimImg::enterEvent(QEnterEvent* event) {
     state_.Hover();
     update();
+    Follow();
     QWidget::enterEvent(event);
 }
 
 void SAnimImg::leaveEvent(QEvent* event) {
     state_.Leave();
+    Follow();
     QWidget::leaveEvent(event);
+}
+
+void SAnimImg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Follow();
+}
+
+void SAnimImg::hideEvent(QHideEvent* event) {
+    // Hidden (the window in the tray), it neither waits nor plays.
+    waitTimer_.stop();
+    QWidget::hideEvent(event);
 }
 
 }  // namespace keydeck

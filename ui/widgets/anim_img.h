@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -30,6 +33,11 @@ public:
     Phase phase() const { return phase_; }
     int frame() const { return frame_; }
     bool waiting() const { return waiting_; }
+    // What is left of the autorun wait (0 when not waiting).
+    int WaitLeftMs() const { return waiting_ ? std::max(0, autorunSeconds * 1000 - waited_) : 0; }
+    // Whether a tick can change anything but the wait: frames to step, or an
+    // exit to begin once the mouse has gone.
+    bool NeedsTicks() const;
     int hoverCount() const { return hoverCount_; }
 
 private:
@@ -56,18 +64,28 @@ public:
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
     void OnCreated() override;
     void OnNextFrame() override;
+    // Frames only while shown: the autorun wait runs on a timer of its own.
+    bool IsAnimating() const override;
 
     const AnimationState& State() const { return state_; }
+    const QTimer& WaitTimer() const { return waitTimer_; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // After every change of the state: the wait timer runs while the state
+    // waits and the widget shows; the timeline is woken for frames.
+    void Follow();
+
     UiContext& context_;
     AnimationState state_;
+    QTimer waitTimer_;
     std::optional<Skin> in_;
     std::optional<Skin> out_;
 };

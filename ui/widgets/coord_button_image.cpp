@@ -1,5 +1,6 @@
 #include "ui/widgets/coord_button_image.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -91,6 +92,27 @@ CoordButtonImage::CoordButtonImage(UiContext& context, QWidget* parent)
     setMouseTracking(true);
 }
 
+bool CoordButtonImage::LazyPicture::Set(const ResourceIndex& resources, QStringView name) {
+    // The header tells whether the file is a picture; its pixels wait.
+    const auto path = resources.FilePath(name);
+    if (path.empty()) return false;
+    QImageReader reader(QString::fromStdString(PathToUtf8(path)));
+    if (!reader.canRead()) return false;
+    resources_ = &resources;
+    name_ = name.toString();
+    picture_ = QPixmap();
+    decoded_ = false;
+    return true;
+}
+
+const QPixmap& CoordButtonImage::LazyPicture::Get() const {
+    if (!decoded_ && resources_ != nullptr) {
+        decoded_ = true;
+        picture_ = resources_->Image(name_);
+    }
+    return picture_;
+}
+
 bool CoordButtonImage::IsClass(QStringView tag) const {
     return AttributeIs(tag, "cbimg") || AttributeIs(tag, "window");
 }
@@ -104,8 +126,12 @@ AttributeResult CoordButtonImage::SetAttribute(QStringView name, const QString& 
         return AttributeResult::kApplied;
     };
     if (AttributeIs(name, "bg")) return loadPicture(bg_);
-    if (AttributeIs(name, "chking")) return loadPicture(chking_);
-    if (AttributeIs(name, "chked")) return loadPicture(chked_);
+    if (AttributeIs(name, "chking") || AttributeIs(name, "chked")) {
+        LazyPicture& picture = AttributeIs(name, "chking") ? chking_ : chked_;
+        if (!picture.Set(context_.resources, value)) return AttributeResult::kBadValue;
+        update();
+        return AttributeResult::kApplied;
+    }
     if (AttributeIs(name, "crdxml")) {
         crdxml_ = context_.resources.ResolveString(value);
         return AttributeResult::kApplied;
@@ -182,10 +208,12 @@ void CoordButtonImage::paintEvent(QPaintEvent* /*event*/) {
         if (color.alpha() != 0) painter.fillRect(ToQRect(b), color);
     }
     if (!bg_.isNull()) painter.drawPixmap(rect(), bg_, bg_.rect());
-    auto overlay = [&](const QPixmap& picture, bool CoordButton::*mark) {
-        if (picture.isNull()) return;
+    auto overlay = [&](const LazyPicture& lazy, bool CoordButton::*mark) {
         for (const auto& b : buttons_) {
-            if (b.*mark) painter.drawPixmap(ToQRect(b), picture, ToQRect(b));
+            if (!(b.*mark)) continue;
+            const QPixmap& picture = lazy.Get();
+            if (picture.isNull()) return;
+            painter.drawPixmap(ToQRect(b), picture, ToQRect(b));
         }
     };
     overlay(chking_, &CoordButton::hover);

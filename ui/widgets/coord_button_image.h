@@ -12,6 +12,8 @@
 
 namespace keydeck {
 
+class ResourceIndex;
+
 struct UiContext;
 
 // The id that addresses every key of the picture.
@@ -99,10 +101,26 @@ private:
     template <class Fn>
     void ForButtons(int32_t id, Fn fn);
 
+    // An overlay picture, decoded when first painted: at start-up most keys
+    // are neither hovered nor checked, and decoding is most of the window's
+    // start-up cost.
+    class LazyPicture {
+    public:
+        // False (the previous picture stays) when `name` is no picture.
+        bool Set(const ResourceIndex& resources, QStringView name);
+        const QPixmap& Get() const;
+
+    private:
+        const ResourceIndex* resources_ = nullptr;
+        QString name_;
+        mutable QPixmap picture_;
+        mutable bool decoded_ = false;
+    };
+
     UiContext& context_;
     QPixmap bg_;
-    QPixmap chking_;
-    QPixmap chked_;
+    LazyPicture chking_;
+    LazyPicture chked_;
     std::vector<CoordButton> buttons_;
     int mode_ = kNoSelection;
     QString crdxml_;

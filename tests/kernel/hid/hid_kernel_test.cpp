@@ -170,6 +170,40 @@ TEST_F(HidKernelTest, RemovalAndArrivalReachTheFilter) {
     EXPECT_EQ(status.firmwareVersion, 0x0190);
 }
 
+// Counts what the watcher posts without running it.
+class CountingDispatcher final : public IDispatcher {
+public:
+    void Post(std::function<void()> fn) override {
+        ++posted;
+        inner.Post(std::move(fn));
+    }
+    bool CallAndWait(std::function<void()> fn, std::chrono::milliseconds timeout) override {
+        return inner.CallAndWait(std::move(fn), timeout);
+    }
+    bool IsUiThread() const override { return inner.IsUiThread(); }
+
+    QueueDispatcher inner;
+    std::atomic<int> posted{0};
+};
+
+TEST_F(HidKernelTest, NoticesPostedBeforeTheSourceWentAreNotDelivered) {
+    CountingDispatcher dispatcher;
+    int delivered = 0;
+    auto source =
+        platform->WatchDeviceNotices(dispatcher, [&](const DeviceNotice&) { ++delivered; });
+    ASSERT_NE(source, nullptr);
+    keyboard.Destroy();
+    for (int i = 0; i < 500 && dispatcher.posted.load() < 2; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_GE(dispatcher.posted.load(), 2);
+    source.reset();
+    dispatcher.inner.RunPending();
+    EXPECT_EQ(delivered, 0);
+    // Nor anything that happens afterwards.
+    ASSERT_TRUE(keyboard.Create());
+    dispatcher.inner.RunFor(500ms);
+    EXPECT_EQ(delivered, 0);
+}
+
 TEST_F(HidKernelTest, OpenWithoutPermissionSaysWhichRuleIsMissing) {
     const auto found = FindHidInterfaces(*platform, kIdentity);
     ASSERT_EQ(found.size(), 1u);
