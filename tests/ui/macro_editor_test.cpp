@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -141,6 +142,37 @@ public:  // the table rows below drive the dialog through these
             rows.push_back(cells);
         }
         return rows;
+    }
+    // Acts on the next modal window of kind T once it shows. Polled by a
+    // timer, never a loop of its own, so that windows opened one inside
+    // another's modal loop are answered in turn.
+    template <class T>
+    static void WhenModal(std::function<void(T*)> act) {
+        auto* timer = new QTimer(qApp);  // deletes itself
+        auto ticks = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, act = std::move(act)] {
+            if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                timer->stop();
+                timer->deleteLater();
+                act(window);
+            } else if (++*ticks > 500) {
+                timer->stop();
+                timer->deleteLater();
+            }
+        });
+        timer->start(10);
+    }
+    static void AnswerNextFileDialog(const std::filesystem::path& file) {
+        WhenModal<QFileDialog>([file](QFileDialog* dialog) {
+            dialog->selectFile(QString::fromStdString(file.string()));
+            static_cast<QDialog*>(dialog)->accept();  // its Open or Save button
+        });
+    }
+    static void AnswerNextMessage(QString* text) {
+        WhenModal<QMessageBox>([text](QMessageBox* box) {
+            *text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
     }
     // The in-place editor now open (a closed one waits hidden for deletion).
     static QLineEdit* OpenEditor(QAbstractItemView* view, const char* name) {
@@ -706,6 +738,86 @@ TEST_F(MacroEditorTest, CancelAndCloseLeaveTheKeyAlone) {
         ASSERT_TRUE(Image().GetButton(kKeyC, &key));
         EXPECT_FALSE(key.checked);
     }
+}
+
+TEST_F(MacroEditorTest, ExportedGroupImportsAsANewGroup) {
+    const MacroGroup group{"Fire <1>", {Step(kKeyA, 0, 100, "A"), Step(kKeyA, 1, -1, "A")}};
+    Library({MacroGroup{"Macro 0", {}}, group});
+    Open();
+    const auto file = dir_.path() / "fire.xml";
+    std::vector<QStringList> shown;
+    int row = -1;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ClickGroup(1);
+        AnswerNextFileDialog(file);
+        Press("groupExport");
+        AnswerNextFileDialog(file);
+        Press("groupImport");
+        row = GroupRow();
+        shown = StepRows();
+        Press("btnCancel");
+    }));
+    // The form of a group of "macro.xml", on its own.
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\"?>\n"
+              "<group name=\"Fire &lt;1>\">\n"
+              "\t<item code=\"65\" state=\"0\" delay=\"100\" name=\"A\" />\n"
+              "\t<item code=\"65\" state=\"1\" delay=\"4294967295\" name=\"A\" />\n"
+              "</group>\n");
+    // Appended under a name no group has, saved, and shown.
+    const MacroStore saved = SavedMacros();
+    ASSERT_EQ(saved.groups().size(), 3u);
+    EXPECT_EQ(saved.groups()[1], group);
+    EXPECT_EQ(saved.groups()[2], (MacroGroup{"Fire <1> (2)", group.steps}));
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(GetMacroStore().config.group, 2);
+}
+
+TEST_F(MacroEditorTest, ImportOfAnythingButAGroupChangesNothing) {
+    const std::pair<const char*, std::string> files[] = {
+        {"not xml", "group name=\"x\""},
+        {"a whole library", MacroStore().Serialize()},
+        {"a group with a foreign element",
+         "<?xml version=\"1.0\"?>\n<group name=\"x\">\n\t<step code=\"1\" />\n</group>\n"},
+        {"an item without a code",
+         "<?xml version=\"1.0\"?>\n<group name=\"x\">\n\t<item state=\"1\" />\n</group>\n"},
+        {"two groups", "<?xml version=\"1.0\"?>\n<group name=\"x\" />\n<group name=\"y\" />\n"},
+    };
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    Open();
+    const std::string library = ReadFile("macro.xml");
+    for (const auto& [label, content] : files) {
+        SCOPED_TRACE(label);
+        WriteFile("import.xml", content);
+        QString message;
+        EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+            AnswerNextFileDialog(StoreFile("import.xml"));
+            AnswerNextMessage(&message);
+            Press("groupImport");
+            PumpUntil([&] { return !message.isEmpty(); });
+            Press("btnCancel");
+        }));
+        EXPECT_TRUE(message.contains(QStringLiteral("is not a macro group file")))
+            << message.toStdString();
+        EXPECT_EQ(GetMacroStore().groups().size(), 1u);
+        EXPECT_EQ(ReadFile("macro.xml"), library);
+    }
+}
+
+TEST_F(MacroEditorTest, ExportWithoutASelectedGroupSaysSo) {
+    Library({});
+    Open();
+    QString message;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        AnswerNextMessage(&message);  // at once: no file is asked for
+        Press("groupExport");
+        PumpUntil([&] { return !message.isEmpty(); });
+        Press("btnCancel");
+    }));
+    EXPECT_EQ(message, QStringLiteral("Select the macro group to export first."));
 }
 
 TEST_F(MacroEditorTest, RecordedMacroPlaysWhenItsKeyIsReleased) {

@@ -1,8 +1,12 @@
 #include "ui/macro_editor/macro_record_dlg.h"
 
+#include "ui/macro_editor/macro_group_file.h"
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
 #include "ui/framework/layout_loader.h"
+#include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_lookup.h"
 #include "ui/widgets/coord_button_image.h"
@@ -278,6 +283,13 @@ void MacroRecordDlg::OnClick(const WidgetEvent& event) {
     } else if (name == u"item_up" || name == u"item_down" || name == u"item_delete" ||
                name == u"item_clear") {
         OnStepButton(name);
+    } else if (name == u"groupExport") {
+        // Asked for a file only when there is something to write.
+        const QString path = SelectedGroupRow() >= 0 ? AskGroupFile(true) : QString();
+        if (!path.isEmpty() || SelectedGroupRow() < 0) ExportGroup(path);
+    } else if (name == u"groupImport") {
+        const QString path = AskGroupFile(false);
+        if (!path.isEmpty()) ImportGroup(path);
     } else if (name == u"chk_macro_record") {
         OnRecordBoxClicked();
     } else if (event.id == kIdRealDelay) {
@@ -363,6 +375,59 @@ void MacroRecordDlg::OnStepButton(const QString& name) {
         steps_.ClearSteps();
     }
     store_.config.group = SelectedGroupRow();
+}
+
+QString MacroRecordDlg::AskGroupFile(bool save) {
+    QFileDialog dialog(this, Tr(save ? QStringLiteral("Export macro group")
+                                     : QStringLiteral("Import macro group")));
+    dialog.setObjectName(QStringLiteral("macroGroupFile"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(Tr(QStringLiteral("Macro group")) + QStringLiteral(" (*.xml)"));
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (save) {
+        if (const MacroGroup* group = steps_.Group()) dialog.selectFile(Utf8(group->name));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+bool MacroRecordDlg::ExportGroup(const QString& path) {
+    const MacroGroup* group = store_.GetGroup(SelectedGroupRow());
+    if (SelectedGroupRow() < 0 || group == nullptr) {
+        ShowWarning(this, Tr(QStringLiteral("Select the macro group to export first.")));
+        return false;
+    }
+    if (!WriteMacroGroupFile(std::filesystem::path(path.toStdU16String()), *group)) {
+        ShowWarning(this, Tr(QStringLiteral("The macro group could not be written to %1."))
+                              .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
+}
+
+bool MacroRecordDlg::ImportGroup(const QString& path) {
+    std::optional<MacroGroup> group =
+        ReadMacroGroupFile(std::filesystem::path(path.toStdU16String()));
+    if (!group) {
+        ShowWarning(this, Tr(QStringLiteral("%1 is not a macro group file. Nothing was imported."))
+                              .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    // The store appends only empty macros: one is added and filled, keeping
+    // the file's name unless a macro has it already.
+    const std::string name = FreeGroupName(store_, group->name);
+    store_.AddGroup();
+    const auto row = static_cast<int32_t>(store_.groups().size()) - 1;
+    MacroGroup* added = store_.GetGroup(row);
+    if (added == nullptr) return false;
+    added->name = name;
+    added->steps = std::move(group->steps);
+    store_.Save();
+    RefreshGroups();
+    SelectGroupRow(row);
+    OnMacroGroupClicked(row, Utf8(name));
+    return true;
 }
 
 bool MacroRecordDlg::OnHookEvent(uint32_t message, const KeyboardHookEvent& event) {

@@ -58,6 +58,11 @@ public:
 
     void OnMacroGroupClicked(int32_t row, QString name) override;
 
+    // The selected macro to a file of its own / a file's macro appended to the
+    // library. False (with a message to the user) when nothing was done.
+    bool ExportGroup(const QString& path);
+    bool ImportGroup(const QString& path);
+
     MacroGroupAdapter& groupAdapter() { return groups_; }
     KeyAndDelayAdapter& stepAdapter() { return steps_; }
 
@@ -76,6 +81,7 @@ private:
     void OnGroupAdd();
     void OnGroupDel();
     void OnStepButton(const QString& name);
+    QString AskGroupFile(bool save);
     void RecordStep(uint32_t message, const KeyboardHookEvent& event);
     void CaptureSingleKey(const KeyboardHookEvent& event);
 
