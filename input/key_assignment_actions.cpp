@@ -30,7 +30,9 @@ KeyAssignmentActions::KeyAssignmentActions(Services services, std::recursive_mut
       table_(std::make_shared<const HookTable>()) {}
 
 void KeyAssignmentActions::Publish(HookSnapshot snapshot) {
+    const bool capture = MaySwallow(snapshot);
     table_.Store(std::make_shared<const HookTable>(std::move(snapshot)));
+    if (services_.setCapture) services_.setCapture(capture);
 }
 
 void KeyAssignmentActions::SetEditorSink(EditorEventSink sink) {

@@ -33,6 +33,9 @@ public:
         // Hook thread, after steps were appended: wakes the player.
         std::function<void()> stepQueued;
         SleepFunction sleep = SleepFor;
+        // UI thread, after every Publish: whether any event may be swallowed, so
+        // that the hook leaves the keyboards alone otherwise.
+        std::function<void(bool)> setCapture = SetKeyboardHookCapture;
     };
     // Hook thread: an event the macro editor takes (it is swallowed). The owner
     // hands it to the UI thread; `event.time` is the event's own time stamp.

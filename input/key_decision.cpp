@@ -13,6 +13,12 @@ void Send(KeyDecision& decision, std::int32_t code, std::uint32_t flags) {
     decision.sends[decision.sendCount++] = {code, flags};
 }
 
+// The editor is asked, and nothing else acts, while the store records or its
+// type is Key.
+bool EditorEngaged(const MacroEditorHookState& editor) {
+    return editor.open && (editor.storeRecording || editor.storeType == AssignmentType::Key);
+}
+
 // The macro editor's own rule: on the Macro page it takes every event while its
 // record box is checked, on the Key page every press, on the others nothing.
 bool EditorTakes(const MacroEditorHookState& editor, std::uint32_t message) {
@@ -96,6 +102,13 @@ HookTable::HookTable(HookSnapshot snapshot) : snapshot_(std::move(snapshot)) {
     for (const KeyRecord& record : snapshot_.records) codes_.push_back(record.code);
 }
 
+bool MaySwallow(const HookSnapshot& snapshot) {
+    const MacroEditorHookState& editor = snapshot.editor;
+    if (EditorEngaged(editor))
+        return editor.page == 1 || (editor.page == 0 && editor.recordBoxChecked);
+    return snapshot.connected && !snapshot.records.empty();
+}
+
 bool IsKeyDownMessage(std::uint32_t message) {
     return message == kWmKeyDown || message == kWmSysKeyDown;
 }
@@ -109,7 +122,7 @@ void DecideWithTable(const HookTable& table, HookThreadState& state, std::uint32
     const HookSnapshot& snapshot = table.snapshot();
     const MacroEditorHookState& editor = snapshot.editor;
     // The editor comes before the connected test: it records without a keyboard.
-    if (editor.open && (editor.storeRecording || editor.storeType == AssignmentType::Key)) {
+    if (EditorEngaged(editor)) {
         decision.swallow = decision.toEditor = EditorTakes(editor, message);
         return;
     }

@@ -70,6 +70,10 @@ struct KeyDecision {
     std::shared_ptr<const HookTable> table;
 };
 
+// Whether any event could be swallowed under `snapshot`: the keyboard is
+// connected and has assignments, or the open macro editor takes events.
+bool MaySwallow(const HookSnapshot& snapshot);
+
 bool IsKeyDownMessage(std::uint32_t message);
 bool IsKeyUpMessage(std::uint32_t message);
 

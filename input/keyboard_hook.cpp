@@ -35,6 +35,10 @@ bool KeyboardHook::IsInstalled() const {
     return backend_ && backend_->IsInstalled();
 }
 
+void KeyboardHook::SetCapture(bool capture) {
+    if (backend_) backend_->SetCapture(capture);
+}
+
 bool KeyboardHook::AddListener(IKeyboardHookListener* listener) {
     if (!IsInstalled() || !listener) return false;
     std::lock_guard lock(writeLock_);
@@ -103,6 +107,9 @@ bool RemoveHookListener(IKeyboardHookListener* listener) {
 }
 bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) {
     return GetKeyboardHook().Proc(hookCode, message, event);
+}
+void SetKeyboardHookCapture(bool capture) {
+    GetKeyboardHook().SetCapture(capture);
 }
 void ShutdownKeyboardHook() {
     GetKeyboardHook().Shutdown();

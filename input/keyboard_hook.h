@@ -36,6 +36,8 @@ public:
     // Takes the system hook away and forgets the listeners; for the end of the
     // process, before the dispatcher that carries events goes away.
     void Shutdown();
+    // Whether a listener may swallow events now; see ISystemKeyboardHook.
+    void SetCapture(bool capture);
     bool AddListener(IKeyboardHookListener* listener);
     // Once it returns, the hook thread no longer calls `listener` (unless the
     // listener removes itself from inside its own call), so it may be destroyed.
@@ -63,6 +65,7 @@ bool InstallKeyboardHook(std::unique_ptr<ISystemKeyboardHook> backend);
 bool IsKeyboardHookInstalled();
 bool AddHookListener(IKeyboardHookListener* listener);
 bool RemoveHookListener(IKeyboardHookListener* listener);
+void SetKeyboardHookCapture(bool capture);
 void ShutdownKeyboardHook();
 // Where the backend delivers every event; true means swallowed.
 bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event);

@@ -45,6 +45,10 @@ public:
     // running one.
     virtual bool Install(KeyboardHookSink sink) = 0;
     virtual bool IsInstalled() const = 0;
+    // Whether a listener may swallow events now (any thread). A backend that has
+    // to take the keyboards away from the system to swallow (Linux) leaves them
+    // alone while this is false; it starts false.
+    virtual void SetCapture(bool capture) { static_cast<void>(capture); }
 };
 
 // The real hook of this platform: on Linux the evdev reader thread, on Windows

@@ -10,7 +10,8 @@ pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev
 if [ "$what" = test ]; then
     pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
-           xvfb xauth x11-apps imagemagick)
+           xvfb xauth x11-apps imagemagick
+           interception-tools)  # the input latency benchmark in the VM
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -23,6 +23,11 @@ DemoPanel::DemoPanel(SimKeyboard& keyboard, std::FILE* out, QWidget* owner)
     : QWidget(owner, Qt::Window), keyboard_(keyboard), out_(out) {
     setObjectName(QStringLiteral("demo_panel"));
     setWindowTitle(QStringLiteral("KeyDeck demo: simulated keyboard"));
+    // The main window's theme reaches this window too; give it the same ground.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        QStringLiteral("#demo_panel { background: #181b21; } "
+                       "QPushButton:disabled { color: #64748b; }"));
     auto* layout = new QVBoxLayout(this);  // owned by this widget, as the widgets below
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("demo_state"));

@@ -168,14 +168,4 @@ std::optional<std::uint16_t> WindowsKeyToEvdev(std::uint32_t vk, bool extended) 
     return std::nullopt;
 }
 
-const std::uint16_t* EvdevTableCodes(std::size_t& count) {
-    static const auto codes = [] {
-        std::array<std::uint16_t, std::size(kRows)> out{};
-        for (std::size_t i = 0; i < std::size(kRows); ++i) out[i] = kRows[i].evdev;
-        return out;
-    }();
-    count = codes.size();
-    return codes.data();
-}
-
 }  // namespace keydeck

@@ -8,15 +8,20 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,13 +33,23 @@
 namespace keydeck {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr const char* kInputDir = "/dev/input";
+// Retries of a grab that another program holds: doubling, never rarer than this.
+constexpr std::chrono::milliseconds kFirstGrabRetry{250};
+constexpr std::chrono::milliseconds kLongestGrabRetry{8000};
 
 struct Device {
     int fd = -1;
     libevdev* dev = nullptr;
-    bool grabbed = false;
     std::string path;
+    bool grabbed = false;
+    // Keys whose press this hook handled and whose release it has not yet seen.
+    std::bitset<KEY_CNT> down;
+    Clock::time_point nextGrab{};
+    std::chrono::milliseconds grabRetry{0};
+    bool grabFailureLogged = false;
 };
 
 bool IsVirtualDevice(const std::string& node) {
@@ -58,13 +73,26 @@ bool IsKeyboard(libevdev* dev) {
            libevdev_has_event_code(dev, EV_KEY, KEY_ENTER);
 }
 
-bool AnyKeyDown(int fd) {
+// The keys the kernel holds down on the device now.
+std::bitset<KEY_CNT> KernelKeysDown(int fd) {
     unsigned char keys[KEY_MAX / 8 + 1] = {};
-    if (::ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0) return false;
-    for (unsigned char b : keys) {
-        if (b) return true;
+    std::bitset<KEY_CNT> down;
+    if (::ioctl(fd, EVIOCGKEY(sizeof keys), keys) < 0) return down;
+    for (unsigned code = 0; code < KEY_CNT; ++code) {
+        if (keys[code / 8] & (1u << (code % 8))) down.set(code);
     }
-    return false;
+    return down;
+}
+
+timeval MonotonicNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return {now.tv_sec, now.tv_nsec / 1000};
+}
+
+bool Before(const input_event& ev, const timeval& t) {
+    return ev.input_event_sec < t.tv_sec ||
+           (ev.input_event_sec == t.tv_sec && ev.input_event_usec < t.tv_usec);
 }
 
 class EvdevKeyboardHook final : public ISystemKeyboardHook {
@@ -73,7 +101,7 @@ public:
     ~EvdevKeyboardHook() override {
         if (reader_.joinable()) {
             stop_ = true;
-            [[maybe_unused]] const auto n = ::write(wakeWrite_, "x", 1);
+            Wake();
             reader_.join();
         }
         for (auto& [fd, d] : devices_) Close(d);
@@ -85,13 +113,7 @@ public:
     bool Install(KeyboardHookSink sink) override {
         if (installed_) return true;
         output_ = GetUinputOutput();
-        std::string error;
-        if (!output_->Open(error)) {
-            std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
-                         error.c_str());
-            return false;
-        }
-        ownNode_ = output_->DevNode();
+        ownNode_ = output_->DevNode();  // the injector may have made it already
         DIR* dir = ::opendir(kInputDir);
         if (!dir) {
             std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s: %s\n",
@@ -110,6 +132,13 @@ public:
                          firstError.c_str());
             return false;
         }
+        std::string error;
+        if (!output_->Open(error, ButtonCodesOfKeyboards())) {
+            std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
+                         error.c_str());
+            return false;
+        }
+        ownNode_ = output_->DevNode();
         inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
         if (inotify_ >= 0) ::inotify_add_watch(inotify_, kInputDir, IN_CREATE | IN_ATTRIB);
         int pipeFds[2];
@@ -123,14 +152,35 @@ public:
     }
     bool IsInstalled() const override { return installed_; }
 
+    void SetCapture(bool capture) override {
+        if (capture_.exchange(capture) != capture) Wake();
+    }
+
 private:
+    void Wake() {
+        if (wakeWrite_ < 0) return;
+        [[maybe_unused]] const auto n = ::write(wakeWrite_, "x", 1);
+    }
+
+    std::vector<std::uint16_t> ButtonCodesOfKeyboards() const {
+        std::vector<std::uint16_t> codes;
+        for (const auto& [fd, d] : devices_) {
+            for (unsigned code = BTN_MISC; code < KEY_OK; ++code) {
+                if (libevdev_has_event_code(d.dev, EV_KEY, code)) codes.push_back(code);
+            }
+        }
+        return codes;
+    }
+
     void TryAdd(const std::string& path, std::string* firstError) {
         for (const auto& [fd, d] : devices_) {
             if (d.path == path) return;
         }
-        if (path == ownNode_) return;
+        if (!ownNode_.empty() && path == ownNode_) return;
         if (!options_.includeVirtualDevices && IsVirtualDevice(path)) return;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Writable when allowed, to pass the lock lights on; reading is enough otherwise.
+        int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             if (firstError && firstError->empty()) *firstError = path + ": " + std::strerror(errno);
             return;
@@ -141,15 +191,13 @@ private:
             ::close(fd);
             return;
         }
-        Device d{fd, dev, false, path};
-        TryGrab(d);
+        // Time stamps on the clock that the grab is timed with.
+        libevdev_set_clock_id(dev, CLOCK_MONOTONIC);
+        Device d;
+        d.fd = fd;
+        d.dev = dev;
+        d.path = path;
         devices_[fd] = d;
-    }
-
-    static void TryGrab(Device& d) {
-        // A key held during the grab would never see its release elsewhere.
-        if (d.grabbed || AnyKeyDown(d.fd)) return;
-        d.grabbed = libevdev_grab(d.dev, LIBEVDEV_GRAB) == 0;
     }
 
     static void Close(Device& d) {
@@ -160,36 +208,127 @@ private:
     }
 
     void Run() {
+        std::vector<pollfd> fds;
         while (!stop_) {
-            std::vector<pollfd> fds;
+            fds.clear();
             fds.push_back({wakeRead_, POLLIN, 0});
-            if (inotify_ >= 0) fds.push_back({inotify_, POLLIN, 0});
-            bool waitingForGrab = false;
-            for (auto& [fd, d] : devices_) {
-                fds.push_back({fd, POLLIN, 0});
-                waitingForGrab |= !d.grabbed;
-            }
-            if (::poll(fds.data(), fds.size(), waitingForGrab ? 20 : -1) < 0 && errno != EINTR) {
-                break;
-            }
+            fds.push_back({inotify_, POLLIN, 0});
+            fds.push_back({output_->PollFd(), POLLIN, 0});
+            for (auto& [fd, d] : devices_) fds.push_back({fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
             if (stop_) break;
-            if (inotify_ >= 0) ScanNewNodes();
+            // Only what poll named is read: every spare system call is latency.
+            if (fds[0].revents) {
+                char buf[64];
+                while (::read(wakeRead_, buf, sizeof buf) > 0) {
+                }
+            }
+            if (fds[1].revents) ScanNewNodes();
+            if (fds[2].revents) ForwardLeds();
             std::vector<int> gone;
+            std::size_t next = 3;
             for (auto& [fd, d] : devices_) {
-                if (!d.grabbed) {
-                    TryGrab(d);
-                    if (!d.grabbed) {
-                        Drain(d);
+                // Devices are kept by fd, in the order they were polled; a
+                // device added just now is read at once.
+                while (next < fds.size() && fds[next].fd < fd) ++next;
+                const bool polled = next < fds.size() && fds[next].fd == fd;
+                if (!polled || fds[next].revents) {
+                    if (!(d.grabbed ? ReadEvents(d) : Drain(d))) {
+                        gone.push_back(fd);
                         continue;
                     }
                 }
-                if (!ReadEvents(d)) gone.push_back(fd);
+                UpdateGrab(d);
             }
-            for (int fd : gone) {
-                Close(devices_[fd]);
-                devices_.erase(fd);
-            }
+            for (int fd : gone) Remove(devices_[fd]);
         }
+    }
+
+    // Until the next retry of a grab that another program holds, or no limit.
+    int PollTimeoutMs() const {
+        if (!capture_) return -1;
+        const auto now = Clock::now();
+        auto next = Clock::time_point::max();
+        for (const auto& [fd, d] : devices_) {
+            if (!d.grabbed && d.grabRetry.count() > 0) next = std::min(next, d.nextGrab);
+        }
+        if (next == Clock::time_point::max()) return -1;
+        if (next <= now) return 0;
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next - now).count());
+    }
+
+    // Grabs while something may swallow and lets go otherwise, but only while
+    // none of the device's keys is down: a key held across the change would
+    // lose its release on one side.
+    void UpdateGrab(Device& d) {
+        const bool want = capture_;
+        if (want == d.grabbed) return;
+        if (!want) {
+            if (d.down.any() || KernelKeysDown(d.fd).any()) return;
+            libevdev_grab(d.dev, LIBEVDEV_UNGRAB);
+            d.grabbed = false;
+            d.grabRetry = std::chrono::milliseconds(0);
+            d.nextGrab = {};
+            return;
+        }
+        if (Clock::now() < d.nextGrab) return;
+        if (KernelKeysDown(d.fd).any()) return;
+        const timeval grabbedAt = MonotonicNow();
+        if (const int rc = libevdev_grab(d.dev, LIBEVDEV_GRAB); rc < 0) {
+            GrabFailed(d, -rc);
+            return;
+        }
+        d.grabbed = true;
+        d.grabRetry = std::chrono::milliseconds(0);
+        if (d.grabFailureLogged) {
+            std::fprintf(stderr, "keydeck: %s (%s) is now taken for key assignments\n",
+                         d.path.c_str(), libevdev_get_name(d.dev));
+            d.grabFailureLogged = false;
+        }
+        // Whatever was queued before the grab already reached the system.
+        if (!ReadEvents(d, &grabbedAt)) return;
+        // A key pressed just before the grab went to the system, which would
+        // now miss its release: give the keyboard back and try again later.
+        const auto kernelDown = KernelKeysDown(d.fd);
+        if ((kernelDown & ~d.down).any()) {
+            for (std::size_t code = 0; code < KEY_CNT; ++code) {
+                if (d.down[code]) HandleKey(d, static_cast<std::uint16_t>(code), 0, grabbedAt);
+            }
+            libevdev_grab(d.dev, LIBEVDEV_UNGRAB);
+            d.grabbed = false;
+            return;
+        }
+        ApplyLeds(d);
+    }
+
+    void GrabFailed(Device& d, int error) {
+        d.grabRetry = d.grabRetry.count() == 0 ? kFirstGrabRetry
+                                               : std::min(d.grabRetry * 2, kLongestGrabRetry);
+        d.nextGrab = Clock::now() + d.grabRetry;
+        if (d.grabFailureLogged) return;
+        d.grabFailureLogged = true;
+        if (error == EBUSY) {
+            std::fprintf(stderr,
+                         "keydeck: %s (%s) is held by another program; its keys pass "
+                         "unassigned until it lets go (retrying every %lld s at most)\n",
+                         d.path.c_str(), libevdev_get_name(d.dev),
+                         static_cast<long long>(kLongestGrabRetry.count() / 1000));
+        } else {
+            std::fprintf(stderr, "keydeck: cannot take %s (%s): %s; retrying\n", d.path.c_str(),
+                         libevdev_get_name(d.dev), std::strerror(error));
+        }
+    }
+
+    // A keyboard that went away: every key that went out pressed from it is
+    // released, through the same decision as a real release.
+    void Remove(Device& d) {
+        const timeval now = MonotonicNow();
+        for (std::size_t code = 0; code < KEY_CNT; ++code) {
+            if (d.down[code]) HandleKey(d, static_cast<std::uint16_t>(code), 0, now);
+        }
+        const int fd = d.fd;
+        Close(d);
+        devices_.erase(fd);
     }
 
     void ScanNewNodes() {
@@ -207,28 +346,69 @@ private:
         ::closedir(dir);
     }
 
-    static void Drain(Device& d) {
-        input_event ev;
-        while (libevdev_next_event(d.dev, LIBEVDEV_READ_FLAG_NORMAL, &ev) ==
-               LIBEVDEV_READ_STATUS_SUCCESS) {
+    // Lock lights that the system set on the output keyboard go to the
+    // keyboards whose keys it carries.
+    void ForwardLeds() {
+        for (const auto& [code, value] : output_->TakeLedChanges()) {
+            if (code > LED_MAX) continue;
+            leds_[code] = value != 0;
+            ledsKnown_.set(code);
+            for (auto& [fd, d] : devices_) {
+                if (d.grabbed) ApplyLed(d, code);
+            }
         }
     }
 
-    // False when the device went away.
-    bool ReadEvents(Device& d) {
+    void ApplyLeds(Device& d) {
+        for (unsigned code = 0; code <= LED_MAX; ++code) {
+            if (ledsKnown_[code]) ApplyLed(d, code);
+        }
+    }
+
+    void ApplyLed(Device& d, unsigned code) {
+        if (!libevdev_has_event_code(d.dev, EV_LED, code)) return;
+        libevdev_kernel_set_led_value(d.dev, code,
+                                      leds_[code] ? LIBEVDEV_LED_ON : LIBEVDEV_LED_OFF);
+    }
+
+    // A device not taken: its events reach the system directly; read them only
+    // to keep libevdev's view of it current. False when it went away.
+    static bool Drain(Device& d) {
+        input_event ev;
+        for (;;) {
+            int rc = libevdev_next_event(d.dev, LIBEVDEV_READ_FLAG_NORMAL, &ev);
+            while (rc == LIBEVDEV_READ_STATUS_SYNC) {
+                rc = libevdev_next_event(d.dev, LIBEVDEV_READ_FLAG_SYNC, &ev);
+            }
+            if (rc == -EAGAIN) return true;
+            if (rc < 0) return false;
+        }
+    }
+
+    // Handles what the device queued; events stamped before `skipBefore` are
+    // dropped. False when the device went away.
+    bool ReadEvents(Device& d, const timeval* skipBefore = nullptr) {
         for (;;) {
             input_event ev;
             int rc = libevdev_next_event(d.dev, LIBEVDEV_READ_FLAG_NORMAL, &ev);
             if (rc == LIBEVDEV_READ_STATUS_SYNC) {
+                // Events were lost; libevdev hands over the key changes between
+                // its last view and the device's state now.
                 while (rc == LIBEVDEV_READ_STATUS_SYNC) {
+                    if (ev.type == EV_KEY) HandleEvent(d, ev, skipBefore);
                     rc = libevdev_next_event(d.dev, LIBEVDEV_READ_FLAG_SYNC, &ev);
                 }
-                continue;
+                if (rc == -EAGAIN) continue;  // the resync is over
             }
             if (rc == -EAGAIN) return true;
             if (rc != LIBEVDEV_READ_STATUS_SUCCESS) return false;
-            if (ev.type == EV_KEY) HandleKey(ev);
+            if (ev.type == EV_KEY) HandleEvent(d, ev, skipBefore);
         }
+    }
+
+    void HandleEvent(Device& d, const input_event& ev, const timeval* skipBefore) {
+        if (skipBefore && Before(ev, *skipBefore)) return;
+        HandleKey(d, ev.code, ev.value, {ev.input_event_sec, ev.input_event_usec});
     }
 
     std::uint32_t MessageFor(std::uint32_t vk, bool down) const {
@@ -238,38 +418,43 @@ private:
         return down ? kWmKeyDown : kWmKeyUp;
     }
 
-    void HandleKey(const input_event& ev) {
-        const auto key = EvdevToWindowsKey(ev.code);
+    void HandleKey(Device& d, std::uint16_t code, int value, const timeval& time) {
+        if (code >= KEY_CNT) return;
+        if (value == 0) {
+            d.down.reset(code);
+        } else {
+            d.down.set(code);
+        }
+        const auto key = EvdevToWindowsKey(code);
         if (!key) {
-            output_->WriteKey(ev.code, ev.value, false);
+            output_->WriteKey(code, value, false);
             return;
         }
-        const bool down = ev.value != 0;
+        const bool down = value != 0;
         const bool isAlt = key->vk == 0xA4 || key->vk == 0xA5;
         const bool isCtrl = key->vk == 0xA2 || key->vk == 0xA3;
         // The releasing Alt still counts: Windows reports its release as a system key.
-        if (ev.value == 1 && isAlt) ++altDown_;
-        if (ev.value == 1 && isCtrl) ++ctrlDown_;
+        if (value == 1 && isAlt) ++altDown_;
+        if (value == 1 && isCtrl) ++ctrlDown_;
         KeyboardHookEvent event;
         event.vkCode = key->vk;
         event.scanCode = key->scanCode;
         event.flags = (key->extended ? kLlkhfExtended : 0) | (down ? 0 : kLlkhfUp) |
                       (altDown_ > 0 ? kLlkhfAltDown : 0);
-        event.time =
-            static_cast<std::uint32_t>(ev.input_event_sec * 1000 + ev.input_event_usec / 1000);
+        event.time = static_cast<std::uint32_t>(time.tv_sec * 1000 + time.tv_usec / 1000);
         std::uint32_t message = MessageFor(key->vk, down);
-        if (ev.value == 0 && isAlt && altDown_ > 0) --altDown_;
-        if (ev.value == 0 && isCtrl && ctrlDown_ > 0) --ctrlDown_;
+        if (value == 0 && isAlt && altDown_ > 0) --altDown_;
+        if (value == 0 && isCtrl && ctrlDown_ > 0) --ctrlDown_;
         // Decided here, on the reader thread: a busy UI thread delays no key.
         int hookCode = 0;
         if (sink_(hookCode, message, event)) return;
-        std::uint16_t code = ev.code;
+        std::uint16_t out = code;
         if (event.vkCode != key->vk) {
             const auto mapped =
                 WindowsKeyToEvdev(event.vkCode, (event.flags & kLlkhfExtended) != 0);
-            if (mapped) code = *mapped;
+            if (mapped) out = *mapped;
         }
-        output_->WriteKey(code, ev.value, false);
+        output_->WriteKey(out, value, false);
     }
 
     EvdevHookOptions options_;
@@ -277,7 +462,10 @@ private:
     std::string ownNode_;
     KeyboardHookSink sink_;
     bool installed_ = false;
+    std::atomic<bool> capture_{false};
     std::map<int, Device> devices_;  // reader thread only once it runs
+    std::bitset<LED_CNT> leds_;      // the lights as the system last set them
+    std::bitset<LED_CNT> ledsKnown_;
     int inotify_ = -1;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

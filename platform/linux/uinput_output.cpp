@@ -63,10 +63,21 @@ UinputOutput::~UinputOutput() {
     device_ = nullptr;
 }
 
-bool UinputOutput::Open(std::string& error) {
+namespace {
+
+// Button codes make desktops take a device for a mouse or a pad.
+bool IsButtonCode(unsigned code) {
+    return (code >= BTN_MISC && code < KEY_OK) || (code >= BTN_DPAD_UP && code <= BTN_DPAD_RIGHT) ||
+           (code >= BTN_TRIGGER_HAPPY && code <= BTN_TRIGGER_HAPPY40);
+}
+
+}  // namespace
+
+bool UinputOutput::Open(std::string& error, const std::vector<std::uint16_t>& extraCodes) {
     std::lock_guard lock(mutex_);
     if (device_) return true;
-    const int fd = ::open("/dev/uinput", O_RDWR | O_CLOEXEC);
+    // Non-blocking: the hook thread reads light changes only when poll says so.
+    const int fd = ::open("/dev/uinput", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = std::string("/dev/uinput: ") + std::strerror(errno);
         return false;
@@ -74,13 +85,18 @@ bool UinputOutput::Open(std::string& error) {
     libevdev* dev = libevdev_new();
     libevdev_set_name(dev, "KeyDeck virtual keyboard");
     libevdev_enable_event_type(dev, EV_KEY);
-    for (unsigned code = KEY_ESC; code <= KEY_MICMUTE; ++code) {
-        libevdev_enable_event_code(dev, EV_KEY, code, nullptr);
+    // Every key a grabbed keyboard may have, so that none of its keys is lost.
+    for (unsigned code = KEY_ESC; code <= KEY_MAX; ++code) {
+        if (!IsButtonCode(code)) libevdev_enable_event_code(dev, EV_KEY, code, nullptr);
     }
-    std::size_t count = 0;
-    const std::uint16_t* codes = EvdevTableCodes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        libevdev_enable_event_code(dev, EV_KEY, codes[i], nullptr);
+    for (std::uint16_t code : extraCodes) {
+        if (code <= KEY_MAX) libevdev_enable_event_code(dev, EV_KEY, code, nullptr);
+    }
+    // The system sets the lock lights here; the hook passes them to the keyboards.
+    libevdev_enable_event_type(dev, EV_LED);
+    for (unsigned code : {LED_NUML, LED_CAPSL, LED_SCROLLL, LED_COMPOSE, LED_KANA}) {
+        libevdev_enable_event_code(dev, EV_LED, code, nullptr);
+    }
     const int rc = libevdev_uinput_create_from_device(dev, fd, &device_);
     libevdev_free(dev);
     if (rc != 0) {
@@ -117,6 +133,22 @@ std::string UinputOutput::DevNode() const {
     std::lock_guard lock(mutex_);
     const char* node = device_ ? libevdev_uinput_get_devnode(device_) : nullptr;
     return node ? node : "";
+}
+
+int UinputOutput::PollFd() const {
+    std::lock_guard lock(mutex_);
+    return device_ ? libevdev_uinput_get_fd(device_) : -1;
+}
+
+std::vector<std::pair<std::uint16_t, int>> UinputOutput::TakeLedChanges() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::pair<std::uint16_t, int>> changes;
+    if (!device_) return changes;
+    input_event ev;
+    while (::read(libevdev_uinput_get_fd(device_), &ev, sizeof ev) == sizeof ev) {
+        if (ev.type == EV_LED) changes.emplace_back(ev.code, ev.value);
+    }
+    return changes;
 }
 
 std::shared_ptr<UinputOutput> GetUinputOutput() {

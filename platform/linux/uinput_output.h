@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct libevdev_uinput;
 
@@ -15,13 +17,20 @@ namespace keydeck {
 class UinputOutput {
 public:
     ~UinputOutput();
-    // Creates the device; false with `error` naming the node and the reason.
-    bool Open(std::string& error);
+    // Creates the device; false with `error` naming the node and the reason. It
+    // declares every key code but the buttons, the buttons in `extraCodes`, and
+    // the lock lights.
+    bool Open(std::string& error, const std::vector<std::uint16_t>& extraCodes = {});
     bool IsOpen() const { return device_ != nullptr; }
     // One key event and its report; `injected` tracks the key for release.
     void WriteKey(std::uint16_t code, int value, bool injected);
     // The event node of the device, so that readers can leave it alone.
     std::string DevNode() const;
+    // The descriptor to poll for lock-light changes that the system made on the
+    // device; -1 when closed.
+    int PollFd() const;
+    // The light changes (LED code, value) that arrived since the last call.
+    std::vector<std::pair<std::uint16_t, int>> TakeLedChanges();
 
 private:
     mutable std::mutex mutex_;

@@ -72,10 +72,12 @@ protected:
     bool connected_ = true;
     MacroEditorHookState editor_;
     int wakes_ = 0;
+    std::vector<bool> captures_;
     std::recursive_mutex lock_;
-    KeyAssignmentActions actions_{{injector_, launcher_, workstation_, [this] { ++wakes_; },
-                                   [](std::chrono::milliseconds) {}},
-                                  lock_};
+    KeyAssignmentActions actions_{
+        {injector_, launcher_, workstation_, [this] { ++wakes_; }, [](std::chrono::milliseconds) {},
+         [this](bool capture) { captures_.push_back(capture); }},
+        lock_};
 };
 
 constexpr const char* kMacroA =
@@ -286,6 +288,15 @@ TEST_F(KeyAssignmentActionsTest, EveryAppendWakesThePlayerAndNothingElseDoes) {
     EXPECT_EQ(wakes_, 1);
     EXPECT_FALSE(Event(kWmKeyUp, 0x43));
     EXPECT_EQ(wakes_, 1);
+}
+
+TEST_F(KeyAssignmentActionsTest, EveryPublishTellsTheHookWhetherToTakeTheKeyboards) {
+    Load(kKeyAtoB);
+    connected_ = false;
+    Publish();
+    editor_ = {true, false, AssignmentType::Key, 1, false};
+    Publish();
+    EXPECT_EQ(captures_, (std::vector<bool>{true, false, true}));
 }
 
 TEST_F(KeyAssignmentActionsTest, NothingActsBeforeTheFirstSnapshot) {

@@ -376,3 +376,38 @@ TEST(KeyDecisionTest, TableKeepsTheRecordCodesInStoreOrder) {
 
 }  // namespace
 }  // namespace keydeck
+
+namespace keydeck {
+namespace {
+
+struct CaptureRow {
+    const char* name;
+    HookSnapshot snapshot;
+    bool maySwallow;
+};
+class CaptureTable : public ::testing::TestWithParam<CaptureRow> {};
+
+TEST_P(CaptureTable, KeyboardsAreTakenOnlyWhileSomethingCanSwallow) {
+    EXPECT_EQ(MaySwallow(GetParam().snapshot), GetParam().maySwallow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, CaptureTable,
+    ::testing::Values(
+        CaptureRow{"NothingAtAll", HookSnapshot{}, false},
+        CaptureRow{"RecordsButDisconnected", Snap({kKeyAtoB}, false), false},
+        CaptureRow{"ConnectedWithoutRecords", Snap({}, true), false},
+        CaptureRow{"ConnectedWithARecord", Snap({kMacroA}, true), true},
+        CaptureRow{"RecordingWithTheBoxChecked",
+                   Snap({}, false, Editor(true, AssignmentType::Macro, 0, true)), true},
+        CaptureRow{"RecordingWithTheBoxUnchecked",
+                   Snap({kKeyAtoB}, true, Editor(true, AssignmentType::Macro, 0, false)), false},
+        CaptureRow{"KeyPage", Snap({}, false, Editor(false, AssignmentType::Key, 1, false)), true},
+        CaptureRow{"MediaPageWhileRecording",
+                   Snap({kKeyAtoB}, true, Editor(true, AssignmentType::Media, 2, true)), false},
+        CaptureRow{"EditorNotEngagedLeavesTheRecordsDeciding",
+                   Snap({kKeyAtoB}, true, Editor(false, AssignmentType::Macro, 0, false)), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace keydeck

@@ -8,6 +8,7 @@
 
 #include <QSet>
 #include <cmath>
+#include "app/shell/demo_panel.h"
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
 #include "tests/ui/main_window_fixture.h"
@@ -113,6 +114,15 @@ TEST_F(MainWindowTest, MovingBrightnessOnEffect5SavesAndSends) {
     EXPECT_EQ(stored.selection, 0);
     ASSERT_FALSE(Sent().empty());
     EXPECT_EQ(Sent().back(), (Bytes{0x07, 0xFF, 0xFF, 0x05, 0x03, 0x01, 0x00, 0x00}));
+    // A screen reader moving the speed slider is the user's change too.
+    QAccessibleInterface* speed =
+        QAccessible::queryAccessibleInterface(Find<QSlider>("bar_general_speed_1"));
+    ASSERT_NE(speed, nullptr);
+    ASSERT_NE(speed->valueInterface(), nullptr);
+    speed->valueInterface()->setCurrentValue(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReloadedEffects(StoreFile("ledeffect.xml")).GetEntry(5)->speed, 2);
+    EXPECT_EQ(Sent().back(), (Bytes{0x07, 0xFF, 0xFF, 0x05, 0x03, 0x02, 0x00, 0x00}));
 }
 
 TEST_F(MainWindowTest, SideModeLabelAndLevel) {
@@ -364,7 +374,10 @@ TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Items(Find<QComboBox>("cbx_color_effect")), english["cbx_color_effect"]);
     // The stored effect stays chosen through the language change.
-    EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(), 20);
+    EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(),
+              20);  // KeyDeck keeps one profile: its list is not offered.
+    EXPECT_FALSE(Find<QComboBox>("cbx_in_lv")->isVisibleTo(window_.get()));
+    EXPECT_FALSE(Find<QLabel>("lbl_in_lv")->isVisibleTo(window_.get()));
 }
 
 // Controls a user operates: buttons, lists, sliders, the keyboard picture.
@@ -470,6 +483,18 @@ TEST_F(MainWindowTest, MenusAndMessageBoxesAreReadableInTheTheme) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     ASSERT_NE(label, nullptr);
     EXPECT_GE(TextContrast(&box), 4.5);
+}
+
+TEST_F(MainWindowTest, DemoPanelIsReadableBesideTheWindow) {
+    Open();
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    auto* panel = new DemoPanel(keyboard_, out, window_.get());  // owned by the window
+    panel->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(TextContrast(panel), 4.5);
+    CloseWindow();
+    std::fclose(out);
 }
 
 TEST_F(MainWindowTest, HookDecisionsFollowTheConnectionAndTheRecords) {

@@ -1,9 +1,11 @@
 // Types on a uinput keyboard through the Linux hook backend and reads what
 // KeyDeck's output keyboard produces. Runs as root inside the test VM.
+#include <dirent.h>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
+#include <linux/uhid.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -12,9 +14,13 @@
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -49,6 +55,189 @@ struct KeyOut {
     int value;
     double ms;
 };
+
+// A USB boot keyboard made through uhid: a real HID input device to the kernel,
+// with lock lights, unlike a uinput one (which KeyDeck leaves alone).
+class UhidKeyboard {
+public:
+    explicit UhidKeyboard(const char* name) : name_(name) {
+        fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) return;
+        static const unsigned char kDescriptor[] = {
+            0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15,
+            0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08,
+            0x81, 0x01, 0x95, 0x05, 0x75, 0x01, 0x05, 0x08, 0x19, 0x01, 0x29, 0x05, 0x91,
+            0x02, 0x95, 0x01, 0x75, 0x03, 0x91, 0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00,
+            0x25, 0x65, 0x05, 0x07, 0x19, 0x00, 0x29, 0x65, 0x81, 0x00, 0xC0};
+        uhid_event ev{};
+        ev.type = UHID_CREATE2;
+        std::snprintf(reinterpret_cast<char*>(ev.u.create2.name), sizeof ev.u.create2.name, "%s",
+                      name);
+        ev.u.create2.rd_size = sizeof kDescriptor;
+        ev.u.create2.bus = 0x03;
+        ev.u.create2.vendor = 0x1234;
+        ev.u.create2.product = 0x5678;
+        std::memcpy(ev.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
+        if (::write(fd_, &ev, sizeof ev) != sizeof ev) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~UhidKeyboard() { Destroy(); }
+    void Destroy() {
+        if (fd_ < 0) return;
+        uhid_event ev{};
+        ev.type = UHID_DESTROY;
+        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
+        ::close(fd_);
+        fd_ = -1;
+    }
+    // The evdev node of the keyboard, once the kernel made it.
+    std::string Node() {
+        for (int i = 0; i < 300 && fd_ >= 0; ++i) {
+            DIR* dir = ::opendir("/dev/input");
+            while (dirent* e = dir ? ::readdir(dir) : nullptr) {
+                if (std::strncmp(e->d_name, "event", 5) != 0) continue;
+                const std::string path = std::string("/dev/input/") + e->d_name;
+                const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+                char name[256] = {};
+                if (fd >= 0 && ::ioctl(fd, EVIOCGNAME(sizeof name - 1), name) >= 0 &&
+                    name_ == name) {
+                    ::close(fd);
+                    ::closedir(dir);
+                    return path;
+                }
+                if (fd >= 0) ::close(fd);
+            }
+            if (dir) ::closedir(dir);
+            std::this_thread::sleep_for(10ms);
+        }
+        return {};
+    }
+    // The keys (HID usages) down, in one report.
+    void Report(std::vector<unsigned char> usages) {
+        Drain();
+        uhid_event ev{};
+        ev.type = UHID_INPUT2;
+        ev.u.input2.size = 8;
+        for (std::size_t i = 0; i < usages.size() && i < 6; ++i)
+            ev.u.input2.data[2 + i] = usages[i];
+        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    // Light changes and open/close notices from the kernel; nobody needs them.
+    void Drain() {
+        uhid_event ev;
+        while (::read(fd_, &ev, sizeof ev) > 0) {
+        }
+    }
+    std::string name_;
+    int fd_ = -1;
+};
+
+// Everything KeyDeck's output keyboard produces, read as it comes so that the
+// reader's buffer never overflows.
+class OutputCollector {
+public:
+    explicit OutputCollector(int fd) : fd_(fd), thread_([this] { Run(); }) {}
+    ~OutputCollector() {
+        stop_ = true;
+        thread_.join();
+    }
+    std::vector<std::pair<int, int>> Take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(keys_, {});
+    }
+    bool dropped() const { return dropped_; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            ::poll(&p, 1, 20);
+            input_event ev;
+            while (::read(fd_, &ev, sizeof ev) == sizeof ev) {
+                if (ev.type == EV_SYN && ev.code == SYN_DROPPED) dropped_ = true;
+                if (ev.type != EV_KEY) continue;
+                std::lock_guard lock(mutex_);
+                keys_.emplace_back(ev.code, ev.value);
+            }
+        }
+    }
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> dropped_{false};
+    std::mutex mutex_;
+    std::vector<std::pair<int, int>> keys_;
+    std::thread thread_;
+};
+
+// Stops the hook thread on the first event after it was added, until `go`.
+class StallingListener final : public IKeyboardHookListener {
+public:
+    bool OnHookEvent(int&, std::uint32_t&, KeyboardHookEvent&) override {
+        if (!done_) {
+            inside = true;
+            while (!go) std::this_thread::sleep_for(1ms);
+            done_ = true;
+        }
+        return false;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> go{false};
+
+private:
+    bool done_ = false;
+};
+
+// Whether another program (the hook) holds `node`: a grab of our own fails then.
+bool HeldByAnother(const std::string& node) {
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool busy = ::ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY;
+    if (!busy) ::ioctl(fd, EVIOCGRAB, 0);
+    ::close(fd);
+    return busy;
+}
+
+bool WaitHeld(const std::string& node, bool held, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (HeldByAnother(node) == held) return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+std::string Keys(const std::vector<std::pair<int, int>>& keys) {
+    std::string out;
+    for (const auto& [code, value] : keys) {
+        out += std::to_string(code) + ":" + std::to_string(value) + " ";
+    }
+    return out;
+}
+
+bool AnyKeyDown(int fd) {
+    unsigned char keys[KEY_MAX / 8 + 1] = {};
+    ::ioctl(fd, EVIOCGKEY(sizeof keys), keys);
+    bool anyDown = false;
+    for (unsigned char b : keys) anyDown |= b != 0;
+    return anyDown;
+}
+
+// Letters but C and E (a macro and a combination in the records): HID usage
+// and evdev code.
+struct Letter {
+    unsigned char usage;
+    int code;
+};
+const Letter kLetters[] = {
+    {0x04, KEY_A}, {0x05, KEY_B}, {0x07, KEY_D}, {0x09, KEY_F}, {0x0A, KEY_G}, {0x0B, KEY_H},
+    {0x0C, KEY_I}, {0x0D, KEY_J}, {0x0E, KEY_K}, {0x0F, KEY_L}, {0x10, KEY_M}, {0x11, KEY_N},
+    {0x12, KEY_O}, {0x13, KEY_P}, {0x14, KEY_Q}, {0x15, KEY_R}, {0x16, KEY_S}, {0x17, KEY_T},
+    {0x18, KEY_U}, {0x19, KEY_V}, {0x1A, KEY_W}, {0x1B, KEY_X}, {0x1C, KEY_Y}, {0x1D, KEY_Z}};
 
 }  // namespace
 
@@ -170,9 +359,18 @@ int main() {
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     TaskThread thread;
-    KeyAssignmentActions actions{{*injector, launcher, workstation, {}}, thread.KeyStepLock()};
+    KeyAssignmentActions actions{{*injector,
+                                  launcher,
+                                  workstation,
+                                  {},
+                                  SleepFor,
+                                  [&hook](bool capture) { hook.SetCapture(capture); }},
+                                 thread.KeyStepLock()};
+    const std::string physicalNode = libevdev_uinput_get_devnode(physical);
+    Check(!HeldByAnother(physicalNode), "nothing taken before the first snapshot");
     actions.Publish(MakeHookSnapshot(store, settings, true, {}));
     Check(hook.AddListener(&actions), "listener added");
+    Check(WaitHeld(physicalNode, true, 5s), "keyboard taken once records act");
     thread.Start(&actions);
     thread.SetCallbacks([](void* a) { static_cast<KeyAssignmentActions*>(a)->PlayNextKeyStep(); },
                         nullptr, nullptr);
@@ -191,10 +389,15 @@ int main() {
         type(code, value);
     }
     std::this_thread::sleep_for(200ms);  // the macro plays on the task thread
-    for (auto [code, value] :
-         std::vector<std::pair<int, int>>{{KEY_E, 1}, {KEY_E, 0}, {KEY_X, 1}, {KEY_X, 0}}) {
-        type(code, value);
+    type(KEY_E, 1);
+    type(KEY_E, 0);
+    // The combination's steps are played with their delays; X follows them.
+    for (int i = 0; i < 400 && !actions.QueuedSteps().empty(); ++i) {
+        std::this_thread::sleep_for(5ms);
     }
+    std::this_thread::sleep_for(20ms);
+    type(KEY_X, 1);
+    type(KEY_X, 0);
     std::this_thread::sleep_for(200ms);
     thread.Stop(true);
 
@@ -219,15 +422,168 @@ int main() {
     Check(same, "output in order, assigned keys replaced, nothing re-processed: " + got);
     if (same) Check(out[6].ms - out[5].ms >= 59.0, "macro delay kept between D down and D up");
 
-    unsigned char keys[KEY_MAX / 8 + 1] = {};
-    ::ioctl(outFd, EVIOCGKEY(sizeof keys), keys);
-    bool anyDown = false;
-    for (unsigned char b : keys) anyDown |= b != 0;
-    Check(!anyDown, "no key left down on the output device");
+    Check(!AnyKeyDown(outFd), "no key left down on the output device");
 
+    // The rest types on uhid keyboards, as a user would.
+    libevdev_uinput_destroy(physical);
+    physical = nullptr;
+    OutputCollector collector(outFd);
+    {
+        // The thread that publishes (the UI thread) stops for 5 s while 500 keys
+        // are typed: every one comes out, in order, A replaced by B.
+        UhidKeyboard keyboard("KeyDeck uhid keyboard 1");
+        const std::string node = keyboard.Node();
+        Check(keyboard.ok() && !node.empty(), "uhid keyboard " + node);
+        Check(WaitHeld(node, true, 5s), "uhid keyboard taken");
+        collector.Take();
+        std::vector<std::pair<int, int>> expected;
+        std::thread typist([&] {
+            for (int i = 0; i < 500; ++i) {
+                const Letter& l = kLetters[(i * 7) % std::size(kLetters)];
+                keyboard.Report({l.usage});
+                std::this_thread::sleep_for(2ms);
+                keyboard.Report({});
+                std::this_thread::sleep_for(2ms);
+                const int out = l.code == KEY_A ? KEY_B : l.code;
+                expected.emplace_back(out, 1);
+                expected.emplace_back(out, 0);
+            }
+        });
+        std::this_thread::sleep_for(5s);  // the frozen UI thread
+        typist.join();
+        std::this_thread::sleep_for(200ms);
+        const auto got = collector.Take();
+        Check(got == expected && !collector.dropped(),
+              "500 keys typed while the UI thread stood still came out in order (" +
+                  std::to_string(got.size()) + " of " + std::to_string(expected.size()) +
+                  " events)");
+
+        // A keyboard that goes away while keys are held: both the passed key and
+        // the replaced one are released on the output.
+        keyboard.Report({0x1D, 0x04});  // Z and A
+        std::this_thread::sleep_for(100ms);
+        keyboard.Destroy();
+        std::this_thread::sleep_for(300ms);
+        const auto held = collector.Take();
+        Check(held ==
+                      std::vector<std::pair<int, int>>{
+                          {KEY_Z, 1}, {KEY_B, 1}, {KEY_B, 0}, {KEY_Z, 0}} &&
+                  !AnyKeyDown(outFd),
+              "keys held on a vanished keyboard released on the output: " + Keys(held));
+    }
+    {
+        // Lock lights that the system sets on the output keyboard reach the
+        // grabbed keyboard.
+        UhidKeyboard keyboard("KeyDeck uhid keyboard 2");
+        const std::string node = keyboard.Node();
+        Check(WaitHeld(node, true, 5s), "second uhid keyboard taken");
+        const int ledOut = ::open(outNode.c_str(), O_WRONLY);
+        const int ledIn = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+        auto capsLit = [&] {
+            unsigned char leds[LED_MAX / 8 + 1] = {};
+            ::ioctl(ledIn, EVIOCGLED(sizeof leds), leds);
+            return (leds[LED_CAPSL / 8] & (1 << (LED_CAPSL % 8))) != 0;
+        };
+        auto setCaps = [&](int value) {
+            input_event ev{};
+            ev.type = EV_LED;
+            ev.code = LED_CAPSL;
+            ev.value = value;
+            [[maybe_unused]] auto n = ::write(ledOut, &ev, sizeof ev);
+            ev.type = EV_SYN;
+            ev.code = SYN_REPORT;
+            ev.value = 0;
+            n = ::write(ledOut, &ev, sizeof ev);
+        };
+        auto waitCaps = [&](bool lit) {
+            for (int i = 0; i < 100; ++i) {
+                if (capsLit() == lit) return true;
+                std::this_thread::sleep_for(10ms);
+            }
+            return false;
+        };
+        Check(ledOut >= 0 && ledIn >= 0 && !capsLit(), "caps light off at first");
+        setCaps(1);
+        Check(waitCaps(true), "caps light set on the output lights the keyboard (EVIOCGLED)");
+        setCaps(0);
+        Check(waitCaps(false), "and goes out with it");
+        // Caps Lock typed: through the output to the system, whose light comes back.
+        keyboard.Report({0x39});
+        keyboard.Report({});
+        Check(waitCaps(true), "Caps Lock typed lights the keyboard");
+        keyboard.Report({0x39});
+        keyboard.Report({});
+        Check(waitCaps(false), "Caps Lock typed again puts it out");
+        ::close(ledOut);
+        ::close(ledIn);
+        std::this_thread::sleep_for(100ms);
+        const auto caps = collector.Take();
+        Check(caps ==
+                  std::vector<std::pair<int, int>>{
+                      {KEY_CAPSLOCK, 1}, {KEY_CAPSLOCK, 0}, {KEY_CAPSLOCK, 1}, {KEY_CAPSLOCK, 0}},
+              "Caps Lock went out through the output: " + Keys(caps));
+
+        // Nothing to act on (no records, no editor): no keyboard is taken, and
+        // what is typed then is not replayed once it is taken again.
+        actions.Publish(MakeHookSnapshot(KeyAssignmentStore{}, settings, true, {}));
+        Check(WaitHeld(node, false, 5s), "no records, no editor: a second reader can grab it");
+        keyboard.Report({0x14});  // Q, straight to the system
+        keyboard.Report({});
+        std::this_thread::sleep_for(50ms);
+        // Held by someone else when assignments come back: the hook waits it out.
+        const int other = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+        Check(other >= 0 && ::ioctl(other, EVIOCGRAB, 1) == 0, "another program grabs it");
+        actions.Publish(MakeHookSnapshot(store, settings, true, {}));
+        std::this_thread::sleep_for(600ms);
+        ::ioctl(other, EVIOCGRAB, 0);
+        ::close(other);
+        Check(WaitHeld(node, true, 12s), "taken once the other program let go");
+        keyboard.Report({0x1B});  // X
+        keyboard.Report({});
+        std::this_thread::sleep_for(200ms);
+        const auto after = collector.Take();
+        Check(after == std::vector<std::pair<int, int>>{{KEY_X, 1}, {KEY_X, 0}},
+              "nothing typed before the grab is replayed: " + Keys(after));
+        MacroEditorHookState editor;
+        editor.open = true;
+        editor.storeType = AssignmentType::Key;
+        editor.page = 1;
+        actions.Publish(MakeHookSnapshot(KeyAssignmentStore{}, settings, false, editor));
+        Check(WaitHeld(node, true, 2s), "the editor's Key page keeps the keyboard taken");
+    }
+    {
+        // The hook thread held up (by a listener here) while far more events
+        // arrive than the kernel keeps: after SYN_DROPPED the release of a key
+        // that went out pressed must still come out.
+        actions.Publish(MakeHookSnapshot(store, settings, true, {}));
+        UhidKeyboard keyboard("KeyDeck uhid keyboard 3");
+        const std::string node = keyboard.Node();
+        Check(WaitHeld(node, true, 5s), "third uhid keyboard taken");
+        keyboard.Report({0x1D});  // Z down
+        std::this_thread::sleep_for(100ms);
+        collector.Take();
+        StallingListener stall;
+        Check(hook.AddListener(&stall), "stalling listener added");
+        keyboard.Report({0x1D, 0x1B});  // X down: the hook thread stops on it
+        for (int i = 0; i < 200 && !stall.inside; ++i) std::this_thread::sleep_for(5ms);
+        Check(stall.inside, "hook thread held up");
+        keyboard.Report({});  // Z and X up, soon pushed out of the kernel's buffer
+        for (int i = 0; i < 1500; ++i) {
+            keyboard.Report({0x1C});  // Y
+            keyboard.Report({});
+        }
+        stall.go = true;
+        std::this_thread::sleep_for(1s);
+        Check(hook.RemoveListener(&stall), "stalling listener removed");
+        const auto after = collector.Take();
+        const bool zUp =
+            std::find(after.begin(), after.end(), std::pair<int, int>{KEY_Z, 0}) != after.end();
+        Check(zUp && !AnyKeyDown(outFd),
+              "after an overflow the resync releases what went out pressed (" +
+                  std::to_string(after.size()) + " events out)");
+    }
     hook.Shutdown();
     ::close(outFd);
-    libevdev_uinput_destroy(physical);
     std::printf("%d failure(s)\n", failures);
     return failures == 0 ? 0 : 1;
 }

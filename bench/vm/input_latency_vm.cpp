@@ -1,0 +1,299 @@
+// Pass-through latency of a key event typed on a uhid keyboard until it comes
+// out of the grabbing program's output keyboard, in one VM run: KeyDeck's hook,
+// Debian's interception-tools ("interception -g | uinput -d") and a bare
+// grab-and-reinject loop. Prints p50 and p99 of each and KeyDeck's ratios.
+// Runs as root inside the VM (bench_input_latency_vm); a benchmark, never a test.
+#include <dirent.h>
+#include <fcntl.h>
+#include <libevdev/libevdev-uinput.h>
+#include <libevdev/libevdev.h>
+#include <linux/input.h>
+#include <linux/uhid.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "input/hook_snapshot.h"
+#include "input/key_assignment_actions.h"
+#include "input/keyboard_hook.h"
+#include "platform/key_injector.h"
+#include "platform/linux/evdev_keyboard_hook.h"
+#include "platform/linux/uinput_output.h"
+#include "platform/sim/sim_input.h"
+
+using namespace keydeck;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kSourceName = "KeyDeck latency source";
+constexpr int kEventsPerRound = 100;
+constexpr int kRounds = 10;
+
+double NowUs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+class UhidKeyboard {
+public:
+    UhidKeyboard() {
+        fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        static const unsigned char kDescriptor[] = {
+            0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7,
+            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01,
+            0x75, 0x08, 0x81, 0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00, 0x25, 0x65,
+            0x05, 0x07, 0x19, 0x00, 0x29, 0x65, 0x81, 0x00, 0xC0};
+        uhid_event ev{};
+        ev.type = UHID_CREATE2;
+        std::snprintf(reinterpret_cast<char*>(ev.u.create2.name), sizeof ev.u.create2.name, "%s",
+                      kSourceName);
+        ev.u.create2.rd_size = sizeof kDescriptor;
+        ev.u.create2.bus = 0x03;
+        ev.u.create2.vendor = 0x1234;
+        ev.u.create2.product = 0x5679;
+        std::memcpy(ev.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
+        if (fd_ >= 0 && ::write(fd_, &ev, sizeof ev) != sizeof ev) fd_ = -1;
+    }
+    void Key(unsigned char usage) {
+        uhid_event drain;
+        while (::read(fd_, &drain, sizeof drain) > 0) {
+        }
+        uhid_event ev{};
+        ev.type = UHID_INPUT2;
+        ev.u.input2.size = 8;
+        ev.u.input2.data[2] = usage;
+        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+std::set<std::string> EventNodes() {
+    std::set<std::string> nodes;
+    if (DIR* dir = ::opendir("/dev/input")) {
+        while (dirent* e = ::readdir(dir)) {
+            if (std::strncmp(e->d_name, "event", 5) == 0)
+                nodes.insert(std::string("/dev/input/") + e->d_name);
+        }
+        ::closedir(dir);
+    }
+    return nodes;
+}
+
+std::string NameOf(const std::string& node) {
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+    char name[256] = {};
+    if (fd >= 0) {
+        ::ioctl(fd, EVIOCGNAME(sizeof name - 1), name);
+        ::close(fd);
+    }
+    return name;
+}
+
+// A node named `name` not in `except`, once it appears.
+std::string WaitNode(const std::string& name, const std::set<std::string>& except) {
+    for (int i = 0; i < 500; ++i) {
+        for (const auto& n : EventNodes()) {
+            if (!except.count(n) && NameOf(n) == name) return n;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return {};
+}
+
+bool Held(const std::string& node) {
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    const bool busy = ::ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY;
+    if (!busy) ::ioctl(fd, EVIOCGRAB, 0);
+    ::close(fd);
+    return busy;
+}
+
+bool WaitHeld(const std::string& node, bool held) {
+    for (int i = 0; i < 500; ++i) {
+        if (Held(node) == held) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// Types `count` presses and releases of one key and times each event from the
+// write into uhid until it is read from `outNode`.
+void Measure(UhidKeyboard& source, const std::string& outNode, std::vector<double>& samples) {
+    const int out = ::open(outNode.c_str(), O_RDONLY | O_NONBLOCK);
+    if (out < 0) return;
+    input_event ev;
+    while (::read(out, &ev, sizeof ev) == sizeof ev) {
+    }
+    for (int i = 0; i < kEventsPerRound; ++i) {
+        for (int value : {1, 0}) {
+            const double start = NowUs();
+            source.Key(value ? 0x1B : 0);  // X
+            bool seen = false;
+            while (!seen) {
+                pollfd p{out, POLLIN, 0};
+                if (::poll(&p, 1, 1000) <= 0) break;
+                while (::read(out, &ev, sizeof ev) == sizeof ev) {
+                    if (ev.type == EV_KEY && ev.code == KEY_X && ev.value == value) seen = true;
+                }
+            }
+            if (seen) samples.push_back(NowUs() - start);
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+    ::close(out);
+}
+
+// The bare loop: grab, read with libevdev, write to a uinput clone.
+class BareLoop {
+public:
+    explicit BareLoop(const std::string& source) {
+        fd_ = ::open(source.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd_ < 0 || libevdev_new_from_fd(fd_, &dev_) != 0) return;
+        if (libevdev_uinput_create_from_device(dev_, LIBEVDEV_UINPUT_OPEN_MANAGED, &out_) != 0)
+            return;
+        libevdev_grab(dev_, LIBEVDEV_GRAB);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~BareLoop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (dev_) libevdev_grab(dev_, LIBEVDEV_UNGRAB);
+        if (out_) libevdev_uinput_destroy(out_);
+        if (dev_) libevdev_free(dev_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    std::string OutNode() const { return out_ ? libevdev_uinput_get_devnode(out_) : ""; }
+
+private:
+    void Run() {
+        while (!stop_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            input_event ev;
+            while (libevdev_next_event(dev_, LIBEVDEV_READ_FLAG_NORMAL, &ev) ==
+                   LIBEVDEV_READ_STATUS_SUCCESS) {
+                libevdev_uinput_write_event(out_, ev.type, ev.code, ev.value);
+            }
+        }
+    }
+    int fd_ = -1;
+    libevdev* dev_ = nullptr;
+    libevdev_uinput* out_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<std::size_t>(p * (v.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+    UhidKeyboard source;
+    const std::string sourceNode = WaitNode(kSourceName, {});
+    if (!source.ok() || sourceNode.empty()) {
+        std::printf("FAIL: no uhid keyboard\n");
+        return 1;
+    }
+    KeyboardHook hook;
+    if (!hook.Install(CreateEvdevKeyboardHook({}))) {
+        std::printf("FAIL: the hook did not install\n");
+        return 1;
+    }
+    auto injector = CreateKeyInjector();
+    SimProgramLauncher launcher;
+    SimWorkstation workstation;
+    std::recursive_mutex lock;
+    KeyAssignmentActions actions{
+        {*injector, launcher, workstation, {}, SleepFor, [&](bool c) { hook.SetCapture(c); }},
+        lock};
+    hook.AddListener(&actions);
+    HookSnapshot active;  // one record on another key, so that KeyDeck takes the keyboard
+    KeyRecord record;
+    record.code = 0x41;
+    record.type = AssignmentType::Key;
+    record.items.push_back({0x42, 0, 0, ""});
+    active.records.push_back(record);
+    active.connected = true;
+
+    std::map<std::string, std::vector<double>> samples;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            actions.Publish(active);
+            if (!WaitHeld(sourceNode, true)) std::printf("FAIL: KeyDeck did not grab\n");
+            Measure(source, GetUinputOutput()->DevNode(), samples["keydeck"]);
+            actions.Publish({});
+            WaitHeld(sourceNode, false);
+        }
+        {
+            const auto before = EventNodes();
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::setpgid(0, 0);
+                const std::string cmd = "/usr/bin/interception -g " + sourceNode +
+                                        " | /usr/bin/uinput -d " + sourceNode;
+                ::execl("/bin/busybox", "sh", "-c", cmd.c_str(), nullptr);
+                _exit(127);
+            }
+            const std::string out = WaitNode(kSourceName, before);
+            if (out.empty() || !WaitHeld(sourceNode, true)) {
+                std::printf("FAIL: interception-tools did not start\n");
+            } else {
+                Measure(source, out, samples["interception"]);
+            }
+            ::kill(-pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+            WaitHeld(sourceNode, false);
+        }
+        {
+            BareLoop bare(sourceNode);
+            Measure(source, bare.OutNode(), samples["bare"]);
+        }
+    }
+    hook.RemoveListener(&actions);
+    hook.Shutdown();
+
+    std::printf("%-14s %8s %8s %8s  (microseconds, %d events each)\n", "path", "p50", "p99", "n",
+                kRounds * kEventsPerRound * 2);
+    for (const char* name : {"keydeck", "interception", "bare"}) {
+        const auto& s = samples[name];
+        std::printf("%-14s %8.1f %8.1f %8zu\n", name, Percentile(s, 0.5), Percentile(s, 0.99),
+                    s.size());
+    }
+    const auto& k = samples["keydeck"];
+    const auto& i = samples["interception"];
+    const auto& b = samples["bare"];
+    if (!k.empty() && !i.empty() && !b.empty()) {
+        std::printf("keydeck / interception: p50 %.2fx, p99 %.2fx\n",
+                    Percentile(k, 0.5) / Percentile(i, 0.5),
+                    Percentile(k, 0.99) / Percentile(i, 0.99));
+        std::printf("keydeck / bare:         p50 %.2fx, p99 %.2fx\n",
+                    Percentile(k, 0.5) / Percentile(b, 0.5),
+                    Percentile(k, 0.99) / Percentile(b, 0.99));
+    }
+    return k.empty() || i.empty() || b.empty() ? 1 : 0;
+}
