@@ -1,3 +1,4 @@
+#include <QAccessible>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -67,6 +68,12 @@ public:  // the table rows below drive the dialog through these
     bool ClickKey(int32_t code, const std::function<void(MacroRecordDlg&)>& script) {
         CoordButton key;
         EXPECT_TRUE(Image().GetButton(code, &key));
+        const QPoint centre((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+        return RunDialog([&] { QTest::mouseClick(&Image(), Qt::LeftButton, {}, centre); }, script);
+    }
+    // `open` acts as the user would to open the dialog; `script` runs in it.
+    bool RunDialog(const std::function<void()>& open,
+                   const std::function<void(MacroRecordDlg&)>& script) {
         bool opened = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<MacroRecordDlg*>(QApplication::activeModalWidget());
@@ -76,8 +83,7 @@ public:  // the table rows below drive the dialog through these
             script(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
-        const QPoint centre((key.left + key.right) / 2, (key.top + key.bottom) / 2);
-        QTest::mouseClick(&Image(), Qt::LeftButton, {}, centre);
+        open();
         QCoreApplication::processEvents();
         dialog_ = nullptr;
         return opened;
@@ -818,6 +824,44 @@ TEST_F(MacroEditorTest, ExportWithoutASelectedGroupSaysSo) {
         Press("btnCancel");
     }));
     EXPECT_EQ(message, QStringLiteral("Select the macro group to export first."));
+}
+
+TEST_F(MacroEditorTest, ScreenReaderUserAssignsAKeyThroughThePicturesKeys) {
+    Open();
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(&Image());
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->childCount(), static_cast<int>(Image().Buttons().size()));
+    QAccessibleInterface* keyC = nullptr;
+    for (int i = 0; i < picture->childCount(); ++i) {
+        QAccessibleInterface* key = picture->child(i);
+        ASSERT_NE(key, nullptr);
+        EXPECT_FALSE(key->text(QAccessible::Name).isEmpty()) << i;
+        EXPECT_EQ(picture->indexOfChild(key), i);
+        if (key->text(QAccessible::Name) == u"C") keyC = key;
+    }
+    ASSERT_NE(keyC, nullptr);
+    CoordButton key;
+    ASSERT_TRUE(Image().GetButton(kKeyC, &key));
+    const QRect place(Image().mapToGlobal(QPoint(key.left, key.top)),
+                      QSize(key.right - key.left, key.bottom - key.top));
+    EXPECT_EQ(keyC->rect(), place);
+    EXPECT_EQ(picture->childAt(place.center().x(), place.center().y()), keyC);
+    EXPECT_EQ(keyC->role(), QAccessible::Button);
+    EXPECT_TRUE(keyC->state().checkable);
+    EXPECT_FALSE(keyC->state().checked);
+    QAccessibleActionInterface* actions = keyC->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    // Pressed by its action, the key opens the dialog as a click does.
+    EXPECT_TRUE(RunDialog([&] { actions->doAction(QAccessibleActionInterface::pressAction()); },
+                          [&](MacroRecordDlg&) {
+                              ShowPage(1);
+                              Feed({{kWmKeyDown, kKeyB, 1}, {kWmKeyUp, kKeyB, 2}});
+                              Press("btnOK");
+                          }));
+    EXPECT_TRUE(keyC->state().checked);
+    EXPECT_EQ(keyC->text(QAccessible::Description), QStringLiteral("C : B"));
+    EXPECT_EQ(SavedRecords().size(), 1u);
 }
 
 TEST_F(MacroEditorTest, RecordedMacroPlaysWhenItsKeyIsReleased) {
