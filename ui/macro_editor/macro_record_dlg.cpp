@@ -140,6 +140,10 @@ void MacroRecordDlg::Open() {
                                QAbstractItemView::EditKeyPressed);
     stepList_->setSortingEnabled(false);  // a header click only marks
     QHeaderView* header = stepList_->header();
+    // Four short columns share the list's width.
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    stepList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
