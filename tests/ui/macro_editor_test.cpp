@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTreeView>
 #include <QtTest/QTest>
+#include <thread>
 
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
@@ -202,15 +203,19 @@ public:  // the table rows below drive the dialog through these
         QCoreApplication::processEvents();
     }
 
-    // Feeds the events through the hook as the system does; true for each
-    // event the hook swallowed. The editor's events reach it on this thread.
+    // Feeds the events through the hook on a thread of its own, as the system
+    // does; true for each event the hook swallowed. The editor's events reach
+    // it on this thread afterwards.
     std::vector<bool> Feed(const std::vector<Stroke>& strokes) {
         std::vector<bool> swallowed;
-        for (const Stroke& s : strokes) {
-            const uint32_t up = IsKeyUp(s.message) ? kLlkhfUp : 0;
-            swallowed.push_back(
-                TestHook().Feed(s.message, KeyboardHookEvent{s.vk, 0, s.flags | up, s.time, 0}));
-        }
+        std::thread hookThread([&] {
+            for (const Stroke& s : strokes) {
+                const uint32_t up = IsKeyUp(s.message) ? kLlkhfUp : 0;
+                swallowed.push_back(TestHook().Feed(
+                    s.message, KeyboardHookEvent{s.vk, 0, s.flags | up, s.time, 0}));
+            }
+        });
+        hookThread.join();
         QCoreApplication::processEvents();
         return swallowed;
     }
@@ -744,6 +749,63 @@ TEST_F(MacroEditorTest, CancelAndCloseLeaveTheKeyAlone) {
         ASSERT_TRUE(Image().GetButton(kKeyC, &key));
         EXPECT_FALSE(key.checked);
     }
+}
+
+TEST_F(MacroEditorTest, DialogSpeaksTheInterfaceLanguage) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    Open();
+    ASSERT_TRUE(window_->SetLanguage(true));
+    QCoreApplication::processEvents();
+    QString header;
+    QString state;
+    QString tab;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        auto* steps = InDialog<QTreeView>("key_info");
+        header = steps->model()->headerData(0, Qt::Horizontal).toString();
+        state = StepRows()[0][2];
+        tab = InDialog<QTabWidget>("tab_macro_mode_selection")->tabText(0);
+        Press("btnCancel");
+    }));
+    EXPECT_EQ(header, QString::fromUtf8("键码"));
+    EXPECT_EQ(state, QString::fromUtf8("按下"));
+    EXPECT_EQ(tab, QString::fromUtf8("宏"));
+    ASSERT_TRUE(window_->SetLanguage(false));
+}
+
+TEST_F(MacroEditorTest, PagesWithoutKeyCaptureLetKeysThrough) {
+    Library({MacroGroup{"Macro 0", {}}});
+    Open();
+    std::vector<std::vector<bool>> swallowed;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        Press("chk_macro_record");  // recording, on the macro page only
+        for (int page : {2, 3, 1, 0}) {
+            ShowPage(page);
+            swallowed.push_back(Feed({{kWmKeyDown, kKeyA, 1}, {kWmKeyUp, kKeyA, 2}}));
+        }
+        Press("btnCancel");
+    }));
+    const std::vector<std::vector<bool>> expected{
+        {false, false}, {false, false}, {true, false}, {true, true}};
+    EXPECT_EQ(swallowed, expected);
+    // Only the macro page recorded.
+    EXPECT_EQ(GetMacroStore().groups()[0].steps.size(), 2u);
+    GetMacroStore().config.recording = false;
+}
+
+TEST_F(MacroEditorTest, RenamingToTheSameNameSavesNothing) {
+    Library({MacroGroup{"Macro 0", {}}});
+    Open();
+    std::filesystem::remove(StoreFile("macro.xml"));
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        auto* list = InDialog<QListView>("macro_group");
+        list->edit(list->model()->index(0, 0));
+        QLineEdit* edit = OpenEditor(list, "group_name");
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        Press("btnCancel");
+    }));
+    EXPECT_FALSE(std::filesystem::exists(StoreFile("macro.xml")));
 }
 
 TEST_F(MacroEditorTest, ExportedGroupImportsAsANewGroup) {
