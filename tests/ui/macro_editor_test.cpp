@@ -84,6 +84,18 @@ public:  // the table rows below drive the dialog through these
             script(*dialog);
             if (dialog->isVisible()) dialog->reject();
         });
+        // A window left waiting for an answer fails the test instead of hanging it.
+        QTimer watchdog;
+        watchdog.setInterval(100);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        QObject::connect(&watchdog, &QTimer::timeout, [deadline] {
+            if (std::chrono::steady_clock::now() < deadline) return;
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "unanswered " << modal->metaObject()->className();
+                modal->reject();
+            }
+        });
+        watchdog.start();
         open();
         QCoreApplication::processEvents();
         dialog_ = nullptr;
@@ -169,10 +181,16 @@ public:  // the table rows below drive the dialog through these
         });
         timer->start(10);
     }
-    static void AnswerNextFileDialog(const std::filesystem::path& file) {
-        WhenModal<QFileDialog>([file](QFileDialog* dialog) {
-            dialog->selectFile(QString::fromStdString(file.string()));
+    // Types the whole path into the next file dialog and accepts it; `then`
+    // runs once it is answered (a box that follows it, for instance).
+    static void AnswerNextFileDialog(const std::filesystem::path& file,
+                                     std::function<void()> then = {}) {
+        WhenModal<QFileDialog>([file, then](QFileDialog* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromStdString(file.string()));
             static_cast<QDialog*>(dialog)->accept();  // its Open or Save button
+            if (then) then();
         });
     }
     static void AnswerNextMessage(QString* text) {
@@ -862,8 +880,7 @@ TEST_F(MacroEditorTest, ImportOfAnythingButAGroupChangesNothing) {
         WriteFile("import.xml", content);
         QString message;
         EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
-            AnswerNextFileDialog(StoreFile("import.xml"));
-            AnswerNextMessage(&message);
+            AnswerNextFileDialog(StoreFile("import.xml"), [&] { AnswerNextMessage(&message); });
             Press("groupImport");
             PumpUntil([&] { return !message.isEmpty(); });
             Press("btnCancel");
