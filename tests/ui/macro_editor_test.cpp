@@ -790,6 +790,35 @@ TEST_F(MacroEditorTest, DialogSpeaksTheInterfaceLanguage) {
     ASSERT_TRUE(window_->SetLanguage(false));
 }
 
+TEST_F(MacroEditorTest, EveryControlOfTheDialogHasAnAccessibleName) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    Open();
+    std::vector<std::string> unnamed;
+    int controls = 0;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg& dialog) {
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            const bool control =
+                qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractItemView*>(widget);
+            // The hidden row templates are no controls of their own.
+            if (!control || widget->objectName().isEmpty() ||
+                widget->parentWidget()->objectName() == u"row_templates") {
+                continue;
+            }
+            ++controls;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+            const QString name = face != nullptr ? face->text(QAccessible::Name) : QString();
+            if (name.trimmed().isEmpty() || name == QStringLiteral("—") ||
+                name == QStringLiteral("❐") || name == QStringLiteral("✕")) {
+                unnamed.push_back(widget->objectName().toStdString());
+            }
+        }
+        Press("btnCancel");
+    }));
+    EXPECT_GE(controls, 25);
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
+}
+
 TEST_F(MacroEditorTest, PagesWithoutKeyCaptureLetKeysThrough) {
     Library({MacroGroup{"Macro 0", {}}});
     Open();

@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/app_settings.h"
 #include "input/key_decision.h"
@@ -97,6 +99,10 @@ bool MacroRecordDlg::Create(const LayoutLoader& loader) {
     resize(root_->size());
     if (!LookUpWidgets()) return false;
     Open();
+    // Frameless: the dialog moves by its own title bar.
+    if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
+        title->installEventFilter(this);
+    }
     return true;
 }
 
@@ -527,6 +533,15 @@ void MacroRecordDlg::RefreshGroups() {
     const int32_t row = SelectedGroupRow();
     groups_.Refresh();
     SelectGroupRow(row);
+}
+
+bool MacroRecordDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void MacroRecordDlg::changeEvent(QEvent* event) {
