@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "input/keyboard_hook.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/pacing.h"
@@ -71,6 +72,17 @@ private:
 };
 
 using Bytes = std::vector<uint8_t>;
+
+// The process's hook, on simulated input, installed once for every test.
+inline SimKeyboardHook& TestHook() {
+    static SimKeyboardHook* hook = [] {
+        auto owned = std::make_unique<SimKeyboardHook>();
+        SimKeyboardHook* raw = owned.get();
+        EXPECT_TRUE(InstallKeyboardHook(std::move(owned)));
+        return raw;
+    }();
+    return *hook;
+}
 
 // The real main window from uires/ on the simulated keyboard and input, with
 // its stores in a fresh directory.

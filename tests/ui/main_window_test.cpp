@@ -574,17 +574,6 @@ TEST_F(MainWindowTest, DemoPanelIsReadableBesideTheWindow) {
     std::fclose(out);
 }
 
-// The process's hook, on simulated input, installed once.
-SimKeyboardHook& TestHook() {
-    static SimKeyboardHook* hook = [] {
-        auto owned = std::make_unique<SimKeyboardHook>();
-        SimKeyboardHook* raw = owned.get();
-        EXPECT_TRUE(InstallKeyboardHook(std::move(owned)));
-        return raw;
-    }();
-    return *hook;
-}
-
 TEST_F(MainWindowTest, HookDecisionsFollowTheConnectionAndTheRecords) {
     SimKeyboardHook& hook = TestHook();
     KeyRecord record = AssignedKey();  // A sends B

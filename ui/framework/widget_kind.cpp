@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace keydeck {
 namespace {
@@ -32,8 +32,8 @@ bool QtKindIs(const QWidget* widget, QStringView tag) {
     if (qobject_cast<const QSlider*>(widget)) return Is(tag, "sliderbar");
     if (qobject_cast<const QLabel*>(widget)) return Is(tag, "text");
     if (qobject_cast<const QTabWidget*>(widget)) return Is(tag, "tabctrl");
-    if (qobject_cast<const QTreeWidget*>(widget)) return Is(tag, "mclistview");
-    if (qobject_cast<const QListWidget*>(widget)) return Is(tag, "listview");
+    if (qobject_cast<const QTreeView*>(widget)) return Is(tag, "mclistview");
+    if (qobject_cast<const QListView*>(widget)) return Is(tag, "listview");
     return false;
 }
 

@@ -90,6 +90,7 @@ CMainDlg::CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorMan
 
 CMainDlg::~CMainDlg() {
     RemoveHookListener(&actions_);
+    actions_.SetEditorSink({});
     notices_.reset();  // no notice arrives for a window that is going
     taskThread_.Stop(true);
 }
@@ -116,7 +117,12 @@ void CMainDlg::LookUpWidgets() {
     // The page follows the effect; a tab bar would offer pages the effect ignores.
     if (w.effectTabs != nullptr) w.effectTabs->tabBar()->hide();
     keyboardImage_ = FindWidgetAs<CoordButtonImage>(root_, u"img_keyboard", u"cbimg");
-    if (keyboardImage_ != nullptr) keyboardImage_->SetClickListener(this);
+    if (keyboardImage_ != nullptr) {
+        keyboardImage_->SetClickListener(this);
+        keyPanel_ = std::make_unique<KeyAssignmentPanel>(KeyAssignmentPanel::Services{
+            loader_, *this, *keyboardImage_, [this] { return device_.IsOpen(); },
+            [this] { PublishHookSnapshot(); }});
+    }
     inListCombo_ = FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox");
     if (inListCombo_ != nullptr && inListCombo_->count() > 0) inListCombo_->setCurrentIndex(0);
     w.effectList = FindWidgetAs<QComboBox>(root_, u"cbx_color_effect", u"combobox");
@@ -170,6 +176,14 @@ void CMainDlg::Initialise() {
     taskThread_.Start(this);
     taskThread_.SetIdlePending([this] { return actions_.HasQueuedSteps(); });
     taskThread_.SetCallbacks([this](void*) { actions_.PlayNextKeyStep(); }, {}, {});
+    // Hook thread: the editor's events go to it on this thread, stamped with
+    // their own time, so a busy window distorts no recorded gap.
+    actions_.SetEditorSink([&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)](
+                               uint32_t message, const KeyboardHookEvent& event) {
+        dispatcher.Post([window, message, event] {
+            if (window && window->keyPanel_) window->keyPanel_->OnEditorEvent(message, event);
+        });
+    });
     PostStartupLighting();
     PublishHookSnapshot();
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
@@ -205,9 +219,9 @@ void CMainDlg::PostStartupLighting() {
 }
 
 void CMainDlg::PublishHookSnapshot() {
-    // No macro editor exists yet: its state stays closed.
-    actions_.Publish(MakeHookSnapshot(GetKeyAssignmentStore(), GetAppSettings(), device_.IsOpen(),
-                                      MacroEditorHookState{}));
+    actions_.Publish(
+        MakeHookSnapshot(GetKeyAssignmentStore(), GetAppSettings(), device_.IsOpen(),
+                         keyPanel_ ? keyPanel_->EditorState() : MacroEditorHookState{}));
 }
 
 void CMainDlg::CentreOnScreen() {
@@ -305,9 +319,8 @@ void CMainDlg::OnCommand(int commandId) {
     }
 }
 
-bool CMainDlg::OnCoordButtonClick(int32_t, QString, bool, uint32_t, QPoint) {
-    // Key assignment comes with the macro editor.
-    return false;
+bool CMainDlg::OnCoordButtonClick(int32_t id, QString name, bool up, uint32_t, QPoint) {
+    return keyPanel_ ? keyPanel_->OnCoordButtonClick(id, name, up) : false;
 }
 
 void CMainDlg::SendMainLighting(int32_t effect) {

@@ -17,6 +17,7 @@
 #include "ui/framework/layout_loader.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_events.h"
+#include "ui/main_window/key_assignment_panel.h"
 #include "ui/main_window/lighting_panel.h"
 #include "ui/widgets/coord_button_image.h"
 
@@ -135,16 +136,15 @@ private:
     void ClearKeyMarks() override;
     void DestroyWindow() override;
 
-    const LayoutLoader& loader_;
+    const LayoutLoader loader_;  // a copy: the dialogs load after the caller's is gone
     UiContext& context_;
     TranslatorManager& translators_;
     QString instanceName_;
     MainDlgPlatform platform_;
 
     HidDevice device_;
-    std::map<uint8_t, QString> pendingKeys_;  // the key handed to the assignment dialog
-    CommandPacer pacer_;                      // lastCommandTime
-    DeviceStatus status_;                     // firmwareVersion, restoring
+    CommandPacer pacer_;   // lastCommandTime
+    DeviceStatus status_;  // firmwareVersion, restoring
     TaskThread taskThread_;
     KeyAssignmentActions actions_;  // the hook listener and the key-step queue
     std::unique_ptr<IDeviceNoticeSource> notices_;
@@ -157,6 +157,7 @@ private:
     QLabel* accessNotice_ = nullptr;
     std::vector<DeviceAccess> refusals_;  // shown, in the order they came
     std::unique_ptr<LightingPanel> lighting_;
+    std::unique_ptr<KeyAssignmentPanel> keyPanel_;
     std::unique_ptr<QMenu> moreMenu_;
     bool destroyed_ = false;
 };

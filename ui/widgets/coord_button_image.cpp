@@ -1,5 +1,6 @@
 #include "ui/widgets/coord_button_image.h"
 
+#include <QAccessible>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include "platform/text.h"
 #include "ui/framework/widget_registry.h"
 #include "ui/widgets/attribute_values.h"
+#include "ui/widgets/coord_button_image_accessible.h"
 
 namespace keydeck {
 namespace {
@@ -90,6 +92,7 @@ QColor ButtonColorToQColor(uint32_t color) {
 CoordButtonImage::CoordButtonImage(UiContext& context, QWidget* parent)
     : QWidget(parent), context_(context) {
     setMouseTracking(true);
+    InstallCoordButtonImageAccessibility();
 }
 
 bool CoordButtonImage::LazyPicture::Set(const ResourceIndex& resources, QStringView name) {
@@ -184,10 +187,12 @@ void CoordButtonImage::SetButtonText(int32_t id, const QString& text) {
 
 void CoordButtonImage::SetButtonChecked(int32_t id, bool checked) {
     ForButtons(id, [&](CoordButton& b) { b.checked = checked; });
+    NotifyChecked();
 }
 
 void CoordButtonImage::ToggleButtonChecked(int32_t id) {
     ForButtons(id, [](CoordButton& b) { b.checked = !b.checked; });
+    NotifyChecked();
 }
 
 QSize CoordButtonImage::sizeHint() const {
@@ -257,17 +262,45 @@ void CoordButtonImage::mousePressEvent(QMouseEvent* event) {
                                                      id, name, false, KeyStateFlags(*event), point);
     hit = FirstHit(point);
     if (hit == nullptr) return;
-    if (!handled) {
-        if (mode_ == kSingleSelection) {
-            for (auto& b : buttons_) b.checked = false;
-            update();
-            hit->checked = !hit->checked;
-        } else if (mode_ == kMultipleSelection) {
-            hit->checked = !hit->checked;
-        }
-    }
+    if (!handled) ApplySelection(*hit);
     hit->pressed = true;
     update();
+}
+
+void CoordButtonImage::ApplySelection(CoordButton& hit) {
+    if (mode_ == kSingleSelection) {
+        for (auto& b : buttons_) b.checked = false;
+        update();
+        hit.checked = !hit.checked;
+    } else if (mode_ == kMultipleSelection) {
+        hit.checked = !hit.checked;
+    } else {
+        return;
+    }
+    NotifyChecked();
+}
+
+void CoordButtonImage::ClickButton(size_t index) {
+    if (index >= buttons_.size()) return;
+    // Copied: the listener may change the key list's texts and marks.
+    const int32_t id = buttons_[index].id;
+    const QString name = buttons_[index].name;
+    const CoordButton& key = buttons_[index];
+    const QPoint point((key.left + key.right) / 2, (key.top + key.bottom) / 2);
+    const bool handled =
+        listener_ != nullptr && listener_->OnCoordButtonClick(id, name, false, kMkLButton, point);
+    if (!handled && index < buttons_.size()) ApplySelection(buttons_[index]);
+    if (listener_ != nullptr) listener_->OnCoordButtonClick(id, name, true, 0, point);
+    update();
+}
+
+void CoordButtonImage::NotifyChecked() {
+    // Screen readers hear of a key's mark as of any check box's.
+    if (!QAccessible::isActive()) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CoordButtonImage::mouseReleaseEvent(QMouseEvent* event) {

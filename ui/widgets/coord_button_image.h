@@ -86,6 +86,9 @@ public:
     void ToggleButtonChecked(int32_t id);
 
     const std::vector<CoordButton>& Buttons() const { return buttons_; }
+    // A click on the key at `index` of Buttons(), as the mouse gives it: for
+    // assistive technology, which presses keys by their action.
+    void ClickButton(size_t index);
     int SelectionModeValue() const { return mode_; }
     QSize sizeHint() const override;
 
@@ -98,6 +101,8 @@ protected:
 
 private:
     CoordButton* FirstHit(QPoint point);
+    void ApplySelection(CoordButton& hit);
+    void NotifyChecked();
     template <class Fn>
     void ForButtons(int32_t id, Fn fn);
 

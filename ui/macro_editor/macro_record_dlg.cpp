@@ -1,0 +1,552 @@
+#include "ui/macro_editor/macro_record_dlg.h"
+
+#include "ui/macro_editor/macro_group_file.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "app/app_settings.h"
+#include "input/key_decision.h"
+#include "stores/key_names.h"
+#include "stores/macro_store.h"
+#include "ui/framework/layout_loader.h"
+#include "ui/framework/message_box.h"
+#include "ui/framework/translator.h"
+#include "ui/framework/widget_lookup.h"
+#include "ui/widgets/coord_button_image.h"
+#include "ui/widgets/edit_ex.h"
+
+namespace keydeck {
+
+namespace {
+
+constexpr int kIdRealDelay = 65586;
+constexpr int kIdFixedDelay = 65587;
+constexpr int kIdNoDelay = 65588;
+
+enum Page { kPageMacro = 0, kPageKey = 1, kPageMedia = 2, kPageFunction = 3 };
+
+// In-place editors named as the layout's row templates, so that they are
+// found (and read by assistive technology) as the rows' own windows.
+class NamedEditorDelegate final : public QStyledItemDelegate {
+public:
+    NamedEditorDelegate(QString name, bool ex, QObject* parent)
+        : QStyledItemDelegate(parent), name_(std::move(name)), ex_(ex) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex&) const override {
+        QLineEdit* edit = ex_ ? new SEditEx(parent) : new QLineEdit(parent);  // parent-owned
+        edit->setObjectName(name_);
+        edit->setAccessibleName(name_);
+        return edit;
+    }
+
+private:
+    QString name_;
+    bool ex_;
+};
+
+QString Utf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+MacroRecordDlg::MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
+                               const std::map<uint8_t, QString>& targetKeys, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      store_(store),
+      keyboardImage_(keyboardImage),
+      targetKeys_(targetKeys),
+      groups_(store),
+      steps_(store) {
+    setObjectName(QStringLiteral("MacroRecordDlg"));
+    setModal(true);
+}
+
+MacroRecordDlg::~MacroRecordDlg() {
+    // The adapters go before the views that show them.
+    if (stepList_ != nullptr) stepList_->setModel(nullptr);
+    if (groupList_ != nullptr) groupList_->setModel(nullptr);
+}
+
+bool MacroRecordDlg::Create(const LayoutLoader& loader) {
+    auto root = loader.Load(u"LAYOUT:macro", this);
+    if (!root) return false;
+    root_ = root.release();  // owned by this dialog
+    root_->setWindowFlags(Qt::Widget);
+    auto* layout = new QVBoxLayout(this);  // owned by this dialog
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root_);
+    setStyleSheet(root_->styleSheet());
+    setWindowTitle(root_->windowTitle());
+    setMinimumSize(root_->minimumSize());
+    resize(root_->size());
+    if (!LookUpWidgets()) return false;
+    Open();
+    // Frameless: the dialog moves by its own title bar.
+    if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
+        title->installEventFilter(this);
+    }
+    return true;
+}
+
+bool MacroRecordDlg::LookUpWidgets() {
+    tabs_ = FindWidgetAs<QTabWidget>(root_, u"tab_macro_mode_selection", u"tabctrl2");
+    groupList_ = FindWidgetAs<QListView>(root_, u"macro_group", u"listview");
+    stepList_ = FindWidgetAs<QTreeView>(root_, u"key_info", u"mclistview");
+    recordBox_ = FindWidgetAs<QCheckBox>(root_, u"chk_macro_record", u"checkex");
+    delayModes_ = {FindWidgetAs<QRadioButton>(root_, kIdRealDelay, u"radio"),
+                   FindWidgetAs<QRadioButton>(root_, kIdFixedDelay, u"radio"),
+                   FindWidgetAs<QRadioButton>(root_, kIdNoDelay, u"radio")};
+    delayEdit_ = FindWidgetAs<QLineEdit>(root_, u"edit_macro_delay_time", u"edit");
+    repeatEdit_ = FindWidgetAs<QLineEdit>(root_, u"edit_macro_repeat_times", u"edit");
+    singleRecordBox_ = FindWidgetAs<QCheckBox>(root_, u"chk_single_record", u"checkex");
+    singleKey_ = FindWidgetAs<QLabel>(root_, u"edit_single_key", u"text");
+    mediaKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_media_keys", u"combobox");
+    functionKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_function_keys", u"combobox");
+    recordingKeys_ = FindWidgetAs<QLabel>(root_, u"text_recording_keys", u"text");
+    bool found = tabs_ && groupList_ && stepList_ && recordBox_ && delayEdit_ && repeatEdit_ &&
+                 singleRecordBox_ && singleKey_ && mediaKeys_ && functionKeys_ && recordingKeys_;
+    for (QRadioButton* radio : delayModes_) found = found && radio != nullptr;
+    for (const char16_t* name :
+         {u"groupAdd", u"groupDel", u"item_up", u"item_down", u"item_delete", u"item_clear",
+          u"btnOK", u"btnCancel", u"btnDelete", u"btnMin", u"btnRestore"}) {
+        found = FindWidget(root_, QStringView(name), u"button") != nullptr && found;
+    }
+    return found;
+}
+
+void MacroRecordDlg::Open() {
+    MacroConfig& config = store_.config;
+    // 1. The lists and their adapters.
+    stepList_->setModel(&steps_);
+    stepList_->setItemDelegateForColumn(
+        KeyAndDelayAdapter::kDelayColumn,
+        new NamedEditorDelegate(QStringLiteral("key_delay"), true, stepList_));
+    stepList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    stepList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    stepList_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                               QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    stepList_->setSortingEnabled(false);  // a header click only marks
+    QHeaderView* header = stepList_->header();
+    // Four short columns share the list's width.
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(QHeaderView::Stretch);
+    stepList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    groupList_->setModel(&groups_);
+    groupList_->setItemDelegate(
+        new NamedEditorDelegate(QStringLiteral("group_name"), false, groupList_));
+    groupList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    groupList_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                QAbstractItemView::SelectedClicked |
+                                QAbstractItemView::EditKeyPressed);
+    groups_.SetListener(this);
+    connect(groupList_, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { groups_.OnRowClicked(index.row()); });
+    // A keyboard user moves through the groups without clicking.
+    connect(groupList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (!selectingGroup_ && current.isValid()) groups_.OnRowClicked(current.row());
+            });
+
+    // 2. The stored group, or the first.
+    const auto groupCount = static_cast<int32_t>(store_.groups().size());
+    if (config.group < 0 || config.group >= groupCount) config.group = 0;
+    if (config.group < groupCount) SelectGroupRow(config.group);
+    steps_.SetGroup(config.group < groupCount ? config.group : -1);
+
+    // 3.
+    previousEventTime_.reset();
+
+    // 4. The keys the assignment is for, in code order.
+    QStringList names;
+    for (const auto& [code, name] : targetKeys_) names << name;
+    recordingKeys_->setText(names.join(u','));
+
+    // 5.
+    if (config.mode >= 3) {
+        config.mode = 0;
+        store_.Save();
+    }
+
+    // 6. The radio group keeps exactly one checked.
+    for (QRadioButton* radio : delayModes_) radio->setChecked(false);
+    if (config.mode >= 0 && config.mode < 3) {
+        delayModes_[static_cast<size_t>(config.mode)]->setChecked(true);
+    }
+
+    // 7.
+    CoordButton key;
+    if (config.skcode != 0 && keyboardImage_.GetButton(config.skcode, &key)) {
+        singleKey_->setText(key.name);
+    } else if (config.skcode == 0) {
+        singleKey_->setText(QString());
+    }
+
+    // 8.
+    for (const FunKeyEntry& entry : GetAppSettings().funKeys) {
+        mediaKeys_->addItem(Tr(Utf8(entry.name)));
+    }
+    for (const CombKeyEntry& entry : GetAppSettings().combKeys) {
+        functionKeys_->addItem(Tr(Utf8(entry.name)));
+    }
+
+    // 10. and 11. come before the subscriptions: the dialog showing the
+    // store is no change of it.
+    tabs_->setCurrentIndex(static_cast<int>(config.type));
+    ShowDelay();
+    repeatEdit_->setText(QString::number(config.repeat));
+    recordBox_->setChecked(false);
+    functionKeys_->setCurrentIndex(config.function);
+    mediaKeys_->setCurrentIndex(config.media);
+    singleRecordBox_->setChecked(false);
+
+    // 9.
+    new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_
+}
+
+void MacroRecordDlg::ShowDelay() {
+    const MacroConfig& config = store_.config;
+    const QSignalBlocker blocker(delayEdit_);
+    delayEdit_->setText(QString::number(config.mode == 2 ? 0 : config.delay));
+    delayEdit_->setEnabled(config.mode == 1);
+}
+
+MacroEditorHookState MacroRecordDlg::HookState() const {
+    MacroEditorHookState state;
+    state.open = true;
+    state.storeRecording = store_.config.recording;
+    state.storeType = store_.config.type;
+    state.page = tabs_ != nullptr ? tabs_->currentIndex() : 0;
+    state.recordBoxChecked = recordBox_ != nullptr && recordBox_->isChecked();
+    return state;
+}
+
+void MacroRecordDlg::NotifyHookState() {
+    if (hookStateChanged_) hookStateChanged_();
+}
+
+void MacroRecordDlg::OnEvent(const WidgetEvent& event) {
+    switch (event.kind) {
+        case WidgetEventKind::kClick:
+            OnClick(event);
+            break;
+        case WidgetEventKind::kTextChanged:
+            OnTextChanged(event);
+            break;
+        case WidgetEventKind::kTabChanged:
+            if (event.sender == tabs_) OnPageChanged(event.value);
+            break;
+        case WidgetEventKind::kSelChanged:
+            if (event.sender == mediaKeys_) {
+                store_.config.media = event.value;
+                store_.Save();
+            } else if (event.sender == functionKeys_) {
+                store_.config.function = event.value;
+                store_.Save();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MacroRecordDlg::OnClick(const WidgetEvent& event) {
+    const QString& name = event.name;
+    if (name == u"btnRestore") {
+        showNormal();
+    } else if (name == u"btnMin") {
+        showMinimized();
+    } else if (name == u"btnOK") {
+        if (!targetKeys_.empty() && tabs_->currentIndex() < kPageFunction) {
+            store_.config.group = SelectedGroupRow();
+        }
+        done(kMacroResultOk);
+    } else if (name == u"btnDelete") {
+        done(kMacroResultDelete);
+    } else if (name == u"btnCancel") {
+        done(kMacroResultCancel);
+    } else if (name == u"groupAdd") {
+        OnGroupAdd();
+    } else if (name == u"groupDel") {
+        OnGroupDel();
+    } else if (name == u"item_up" || name == u"item_down" || name == u"item_delete" ||
+               name == u"item_clear") {
+        OnStepButton(name);
+    } else if (name == u"groupExport") {
+        // Asked for a file only when there is something to write.
+        const QString path = SelectedGroupRow() >= 0 ? AskGroupFile(true) : QString();
+        if (!path.isEmpty() || SelectedGroupRow() < 0) ExportGroup(path);
+    } else if (name == u"groupImport") {
+        const QString path = AskGroupFile(false);
+        if (!path.isEmpty()) ImportGroup(path);
+    } else if (name == u"chk_macro_record") {
+        OnRecordBoxClicked();
+    } else if (event.id == kIdRealDelay) {
+        OnDelayModeChanged(0);
+    } else if (event.id == kIdFixedDelay) {
+        OnDelayModeChanged(1);
+    } else if (event.id == kIdNoDelay) {
+        OnDelayModeChanged(2);
+    }
+}
+
+void MacroRecordDlg::OnRecordBoxClicked() {
+    if (SelectedGroupRow() < 0) {
+        recordBox_->setChecked(false);
+    } else {
+        // Fixed texts: the record box shows them in every language.
+        recordBox_->setText(recordBox_->isChecked() ? QStringLiteral("Stop record")
+                                                    : QStringLiteral("Start record"));
+    }
+    store_.config.recording = recordBox_->isChecked();
+    NotifyHookState();
+}
+
+void MacroRecordDlg::OnDelayModeChanged(int32_t mode) {
+    store_.config.mode = mode;
+    ShowDelay();
+    store_.Save();
+}
+
+void MacroRecordDlg::OnTextChanged(const WidgetEvent& event) {
+    if (event.sender == repeatEdit_) {
+        store_.config.repeat = ReadDecimal(repeatEdit_->text()).value_or(0);
+        store_.Save();
+    } else if (event.sender == delayEdit_ && store_.config.mode == 1) {
+        store_.config.delay = ReadDecimal(delayEdit_->text()).value_or(0);
+        store_.Save();
+    }
+}
+
+void MacroRecordDlg::OnPageChanged(int page) {
+    store_.config.type = static_cast<AssignmentType>(page);
+    store_.Save();
+    NotifyHookState();
+}
+
+void MacroRecordDlg::OnMacroGroupClicked(int32_t row, QString) {
+    const int32_t index = row < 0 ? store_.config.group : row;
+    steps_.SetGroup(store_.GetGroup(index) != nullptr ? index : -1);
+    store_.config.group = SelectedGroupRow();
+}
+
+void MacroRecordDlg::OnGroupAdd() {
+    store_.AddGroup();
+    RefreshGroups();
+    // Opening makes the group 0 even in an empty library: a first group is
+    // selected when no row is, or it could not be recorded into.
+    if ((store_.config.group < 0 || SelectedGroupRow() < 0) && groups_.rowCount() > 0) {
+        store_.config.group = 0;
+        SelectGroupRow(0);
+    }
+}
+
+void MacroRecordDlg::OnGroupDel() {
+    const int32_t row = SelectedGroupRow();
+    if (row >= 0) store_.DeleteGroup(row);
+    RefreshGroups();
+    store_.config.group = SelectedGroupRow();
+    steps_.SetGroup(store_.config.group);
+}
+
+void MacroRecordDlg::OnStepButton(const QString& name) {
+    const int32_t row = SelectedStepRow();
+    if (name == u"item_up") {
+        if (row > 0 && steps_.MoveStepUp(row)) SelectStepRow(row - 1);
+    } else if (name == u"item_down") {
+        if (row >= 0 && row < steps_.StepCount() && steps_.MoveStepDown(row)) {
+            SelectStepRow(row + 1);
+        }
+    } else if (name == u"item_delete") {
+        steps_.DeleteStep(row);
+        SelectStepRow(row < steps_.StepCount() ? row : -1);
+    } else {
+        steps_.ClearSteps();
+    }
+    store_.config.group = SelectedGroupRow();
+}
+
+QString MacroRecordDlg::AskGroupFile(bool save) {
+    QFileDialog dialog(this, Tr(save ? QStringLiteral("Export macro group")
+                                     : QStringLiteral("Import macro group")));
+    dialog.setObjectName(QStringLiteral("macroGroupFile"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(Tr(QStringLiteral("Macro group")) + QStringLiteral(" (*.xml)"));
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (save) {
+        if (const MacroGroup* group = steps_.Group()) dialog.selectFile(Utf8(group->name));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+bool MacroRecordDlg::ExportGroup(const QString& path) {
+    const MacroGroup* group = store_.GetGroup(SelectedGroupRow());
+    if (SelectedGroupRow() < 0 || group == nullptr) {
+        ShowWarning(this, Tr(QStringLiteral("Select the macro group to export first.")));
+        return false;
+    }
+    if (!WriteMacroGroupFile(std::filesystem::path(path.toStdU16String()), *group)) {
+        ShowWarning(this, Tr(QStringLiteral("The macro group could not be written to %1."))
+                              .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return true;
+}
+
+bool MacroRecordDlg::ImportGroup(const QString& path) {
+    std::optional<MacroGroup> group =
+        ReadMacroGroupFile(std::filesystem::path(path.toStdU16String()));
+    if (!group) {
+        ShowWarning(this, Tr(QStringLiteral("%1 is not a macro group file. Nothing was imported."))
+                              .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    // The store appends only empty macros: one is added and filled, keeping
+    // the file's name unless a macro has it already.
+    const std::string name = FreeGroupName(store_, group->name);
+    store_.AddGroup();
+    const auto row = static_cast<int32_t>(store_.groups().size()) - 1;
+    MacroGroup* added = store_.GetGroup(row);
+    if (added == nullptr) return false;
+    added->name = name;
+    added->steps = std::move(group->steps);
+    store_.Save();
+    RefreshGroups();
+    SelectGroupRow(row);
+    OnMacroGroupClicked(row, Utf8(name));
+    return true;
+}
+
+bool MacroRecordDlg::OnHookEvent(uint32_t message, const KeyboardHookEvent& event) {
+    switch (tabs_ != nullptr ? tabs_->currentIndex() : -1) {
+        case kPageMacro:
+            if (!recordBox_->isChecked()) return false;
+            RecordStep(message, event);
+            return true;
+        case kPageKey:
+            if (!IsKeyDownMessage(message)) return false;
+            CaptureSingleKey(event);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void MacroRecordDlg::RecordStep(uint32_t message, const KeyboardHookEvent& event) {
+    const bool down = IsKeyDownMessage(message);
+    if (!down && !IsKeyUpMessage(message)) return;
+    // A release whose press came before the recording.
+    if (!down && steps_.StepCount() == 0) return;
+    const int32_t code = static_cast<int32_t>(event.vkCode & 0xFF);
+    if (steps_.Group() == nullptr || code == 0) return;
+    if (steps_.StepCount() > 0) {
+        switch (store_.config.mode) {
+            case 0:
+                // Gaps come from the events' own stamps, so a busy window does
+                // not stretch them. Before the first event since opening there
+                // is no gap to measure: the step keeps its delay.
+                if (previousEventTime_) {
+                    // Unsigned difference: the stamp counter may wrap.
+                    const auto gap = static_cast<int32_t>(event.time - *previousEventTime_);
+                    steps_.SetLastDelay(std::max(gap, 0));
+                }
+                break;
+            case 1:
+                steps_.SetLastDelay(store_.config.delay);
+                break;
+            default:
+                steps_.SetLastDelay(0);
+                break;
+        }
+    }
+    const auto name =
+        LookupKeyName(static_cast<uint32_t>(code), (event.flags & kLlkhfExtended) != 0);
+    steps_.AddStep(code, name ? std::string(*name) : std::string(), down ? 0 : 1, 0);
+    previousEventTime_ = event.time;
+    stepList_->scrollToBottom();
+}
+
+void MacroRecordDlg::CaptureSingleKey(const KeyboardHookEvent& event) {
+    store_.config.skcode = static_cast<int32_t>(event.vkCode);
+    CoordButton key;
+    if (event.vkCode != 0 && keyboardImage_.GetButton(static_cast<int32_t>(event.vkCode), &key)) {
+        singleKey_->setText(key.name);
+    }
+}
+
+int32_t MacroRecordDlg::SelectedGroupRow() const {
+    const QModelIndexList rows = groupList_->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void MacroRecordDlg::SelectGroupRow(int32_t row) {
+    selectingGroup_ = true;
+    QItemSelectionModel* selection = groupList_->selectionModel();
+    if (row >= 0 && row < groups_.rowCount()) {
+        selection->setCurrentIndex(groups_.index(row), QItemSelectionModel::ClearAndSelect);
+    } else {
+        selection->clear();
+    }
+    selectingGroup_ = false;
+}
+
+int32_t MacroRecordDlg::SelectedStepRow() const {
+    const QModelIndexList rows = stepList_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void MacroRecordDlg::SelectStepRow(int32_t row) {
+    QItemSelectionModel* selection = stepList_->selectionModel();
+    if (row >= 0 && row < steps_.rowCount()) {
+        selection->setCurrentIndex(steps_.index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    } else {
+        selection->clear();
+    }
+}
+
+void MacroRecordDlg::RefreshGroups() {
+    // A refreshed list keeps its row while the row exists.
+    const int32_t row = SelectedGroupRow();
+    groups_.Refresh();
+    SelectGroupRow(row);
+}
+
+bool MacroRecordDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {
+        windowHandle()->startSystemMove();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MacroRecordDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) steps_.Retranslate();
+}
+
+}  // namespace keydeck

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "input/hook_snapshot.h"
+#include "platform/keyboard_hook_platform.h"
+#include "ui/framework/widget_events.h"
+#include "ui/macro_editor/key_and_delay_adapter.h"
+#include "ui/macro_editor/macro_group_adapter.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QRadioButton;
+class QTabWidget;
+class QTreeView;
+
+namespace keydeck {
+
+class CoordButtonImage;
+class LayoutLoader;
+class MacroStore;
+
+// The dialog's results besides OK (1) and Cancel (2): "btnDelete"'s ID.
+inline constexpr int kMacroResultOk = 1;
+inline constexpr int kMacroResultCancel = 2;
+inline constexpr int kMacroResultDelete = 0x1003B;
+
+// The key assignment dialog ("LAYOUT:macro"): what one key is to do, and the
+// macro library with its recorder. It works on the store directly; the opener
+// reads the store's settings when it ends with OK.
+class MacroRecordDlg final : public QDialog, public IOnMacroGroupClickedListener {
+    Q_OBJECT
+public:
+    // The store, the picture and the keys outlive the dialog.
+    MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
+                   const std::map<uint8_t, QString>& targetKeys, QWidget* owner);
+    ~MacroRecordDlg() override;
+
+    // Loads the layout and opens; false when a widget it needs is missing.
+    bool Create(const LayoutLoader& loader);
+    // Called whenever what the hook must know of the dialog changed.
+    void SetHookStateListener(std::function<void()> listener) {
+        hookStateChanged_ = std::move(listener);
+    }
+    MacroEditorHookState HookState() const;
+
+    // A key event the hook handed over (UI thread); true when the dialog took it.
+    bool OnHookEvent(uint32_t message, const KeyboardHookEvent& event);
+
+    void OnMacroGroupClicked(int32_t row, QString name) override;
+
+    // The selected macro to a file of its own / a file's macro appended to the
+    // library. False (with a message to the user) when nothing was done.
+    bool ExportGroup(const QString& path);
+    bool ImportGroup(const QString& path);
+
+    MacroGroupAdapter& groupAdapter() { return groups_; }
+    KeyAndDelayAdapter& stepAdapter() { return steps_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool LookUpWidgets();
+    void Open();
+    void OnEvent(const WidgetEvent& event);
+    void OnClick(const WidgetEvent& event);
+    void OnRecordBoxClicked();
+    void OnDelayModeChanged(int32_t mode);
+    void OnTextChanged(const WidgetEvent& event);
+    void OnPageChanged(int page);
+    void OnGroupAdd();
+    void OnGroupDel();
+    void OnStepButton(const QString& name);
+    QString AskGroupFile(bool save);
+    void RecordStep(uint32_t message, const KeyboardHookEvent& event);
+    void CaptureSingleKey(const KeyboardHookEvent& event);
+
+    int32_t SelectedGroupRow() const;
+    void SelectGroupRow(int32_t row);  // no selection event
+    int32_t SelectedStepRow() const;
+    void SelectStepRow(int32_t row);
+    void RefreshGroups();
+    void ShowDelay();
+    void NotifyHookState();
+
+    MacroStore& store_;
+    const CoordButtonImage& keyboardImage_;
+    const std::map<uint8_t, QString>& targetKeys_;
+    MacroGroupAdapter groups_;
+    KeyAndDelayAdapter steps_;
+    std::function<void()> hookStateChanged_;
+    // The previous recorded event's own time stamp; none since the dialog opened.
+    std::optional<uint32_t> previousEventTime_;
+    bool selectingGroup_ = false;  // the dialog, not the user, moves the selection
+
+    QWidget* root_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QListView* groupList_ = nullptr;
+    QTreeView* stepList_ = nullptr;
+    QCheckBox* recordBox_ = nullptr;
+    std::array<QRadioButton*, 3> delayModes_{};
+    QLineEdit* delayEdit_ = nullptr;
+    QLineEdit* repeatEdit_ = nullptr;
+    QCheckBox* singleRecordBox_ = nullptr;
+    QLabel* singleKey_ = nullptr;
+    QComboBox* mediaKeys_ = nullptr;
+    QComboBox* functionKeys_ = nullptr;
+    QLabel* recordingKeys_ = nullptr;
+};
+
+}  // namespace keydeck

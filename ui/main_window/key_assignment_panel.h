@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "input/hook_snapshot.h"
+#include "platform/keyboard_hook_platform.h"
+#include "stores/key_assignment_store.h"
+
+class QWidget;
+
+namespace keydeck {
+
+class AppSettings;
+class CoordButtonImage;
+class LayoutLoader;
+class MacroRecordDlg;
+class MacroStore;
+struct MacroConfig;
+
+// The record the editor's choice in `store.config` makes for the key `code`
+// named `name`; none when the choice names nothing that exists.
+std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButtonImage& image,
+                                        const AppSettings& settings, int32_t code,
+                                        const QString& name);
+
+// The tooltip of an assigned key: its name, then " : " and the translated
+// group when there is one.
+QString AssignedKeyText(const KeyRecord& record);
+
+// Reassigning a key from the keyboard picture: the click opens the macro
+// editor for it, and its result becomes the key's record.
+class KeyAssignmentPanel {
+public:
+    struct Services {
+        const LayoutLoader& loader;
+        QWidget& owner;  // the main window
+        CoordButtonImage& keyboardImage;
+        std::function<bool()> connected;
+        // Hands the hook the editor's state (and everything else) again.
+        std::function<void()> publishHookSnapshot;
+    };
+
+    explicit KeyAssignmentPanel(Services services);
+    ~KeyAssignmentPanel();
+
+    // The picture's click listener. Presses are taken (true), so that the
+    // picture's selection never marks a key that has no record.
+    bool OnCoordButtonClick(int32_t id, const QString& name, bool up);
+    // What the hook must know of the editor; closed when there is none.
+    MacroEditorHookState EditorState() const;
+    // A key event the hook gave the editor, on the UI thread.
+    void OnEditorEvent(uint32_t message, const KeyboardHookEvent& event);
+
+    MacroRecordDlg* macroEditor() const { return macroEditor_; }
+
+private:
+    void Assign(int32_t id, const QString& name);
+    void Unassign(int32_t id);
+
+    Services services_;
+    std::map<uint8_t, QString> pendingKeys_;  // the key the open editor is for
+    MacroRecordDlg* macroEditor_ = nullptr;   // while the editor runs
+};
+
+}  // namespace keydeck
