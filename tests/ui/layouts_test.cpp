@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include "app/app_settings.h"
 #include "app/widget_ids.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/menu.h"
@@ -180,6 +181,24 @@ TEST_F(LayoutTest, BothTablesTranslateTheSameStrings) {
     for (const char* text : {"Warning", "Please insert USB device", "Exit", "Speed", "Firmware"}) {
         EXPECT_FALSE(cn.Lookup(QString::fromLatin1(text)).isEmpty()) << text;
         EXPECT_EQ(en.Lookup(QString::fromLatin1(text)), QString::fromLatin1(text));
+    }
+}
+
+TEST_F(LayoutTest, TheShippedSettingsNamesHaveChineseTranslations) {
+    // The editor's lists and the key tooltips show these names translated.
+    AppSettings settings;
+    ASSERT_TRUE(settings.LoadFrom(std::filesystem::path(KEYDECK_SOURCE_DIR) / "dist/config.xml"));
+    XmlTranslator cn;
+    ASSERT_TRUE(cn.LoadXml(resources_.Read(u"translator:lang_cn")));
+    std::vector<std::string> names;
+    for (const FunKeyEntry& entry : settings.funKeys) names.push_back(entry.name);
+    for (const CombKeyEntry& entry : settings.combKeys) names.push_back(entry.name);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const QString source = QString::fromStdString(name);
+        const QString translated = cn.Lookup(source);
+        EXPECT_FALSE(translated.isEmpty()) << name;
+        EXPECT_NE(translated, source) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -788,6 +789,33 @@ TEST_F(MacroEditorTest, DialogSpeaksTheInterfaceLanguage) {
     EXPECT_EQ(state, QString::fromUtf8("按下"));
     EXPECT_EQ(tab, QString::fromUtf8("宏"));
     ASSERT_TRUE(window_->SetLanguage(false));
+}
+
+TEST_F(MacroEditorTest, MediaAndCombinationNamesFollowTheLanguageAndKeepTheChoice) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    Open();
+    QStringList chinese;
+    QStringList english;
+    int chosen = -1;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        auto* media = InDialog<QComboBox>("cmb_media_keys");
+        auto* function = InDialog<QComboBox>("cmb_function_keys");
+        function->setCurrentIndex(1);
+        EXPECT_TRUE(window_->SetLanguage(true));
+        QCoreApplication::processEvents();
+        chinese = {media->itemText(0), media->itemText(1), function->itemText(0)};
+        chosen = function->currentIndex();
+        EXPECT_TRUE(window_->SetLanguage(false));
+        QCoreApplication::processEvents();
+        english = {media->itemText(0), media->itemText(1), function->itemText(0)};
+        Press("btnCancel");
+    }));
+    EXPECT_EQ(chinese, (QStringList{QString::fromUtf8("音量加"), QString::fromUtf8("计算器"),
+                                    QString::fromUtf8("复制")}));
+    EXPECT_EQ(english, (QStringList{QStringLiteral("Volume up"), QStringLiteral("Calculator"),
+                                    QStringLiteral("Copy")}));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(GetMacroStore().config.function, 1);
 }
 
 TEST_F(MacroEditorTest, EveryControlOfTheDialogHasAnAccessibleName) {

@@ -546,7 +546,21 @@ bool MacroRecordDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void MacroRecordDlg::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) steps_.Retranslate();
+    if (event->type() != QEvent::LanguageChange) return;
+    steps_.Retranslate();
+    // The entries' names are interface texts too; the rows and the choice stay.
+    const auto& funKeys = GetAppSettings().funKeys;
+    for (int i = 0;
+         mediaKeys_ != nullptr && i < mediaKeys_->count() && i < static_cast<int>(funKeys.size());
+         ++i) {
+        mediaKeys_->setItemText(i, Tr(Utf8(funKeys[static_cast<std::size_t>(i)].name)));
+    }
+    const auto& combKeys = GetAppSettings().combKeys;
+    for (int i = 0; functionKeys_ != nullptr && i < functionKeys_->count() &&
+                    i < static_cast<int>(combKeys.size());
+         ++i) {
+        functionKeys_->setItemText(i, Tr(Utf8(combKeys[static_cast<std::size_t>(i)].name)));
+    }
 }
 
 }  // namespace keydeck
