@@ -30,6 +30,7 @@
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/uinput_output.h"
+#include "platform/virtual_keys.h"
 
 namespace keydeck {
 namespace {
@@ -419,7 +420,7 @@ private:
     std::uint32_t MessageFor(std::uint32_t vk, bool down) const {
         const bool alt = altDown_ > 0;
         const bool ctrl = ctrlDown_ > 0;
-        if ((alt && !ctrl) || vk == 0x79) return down ? kWmSysKeyDown : kWmSysKeyUp;
+        if ((alt && !ctrl) || vk == kVkF10) return down ? kWmSysKeyDown : kWmSysKeyUp;
         return down ? kWmKeyDown : kWmKeyUp;
     }
 
@@ -436,8 +437,8 @@ private:
             return;
         }
         const bool down = value != 0;
-        const bool isAlt = key->vk == 0xA4 || key->vk == 0xA5;
-        const bool isCtrl = key->vk == 0xA2 || key->vk == 0xA3;
+        const bool isAlt = key->vk == kVkLeftAlt || key->vk == kVkRightAlt;
+        const bool isCtrl = key->vk == kVkLeftControl || key->vk == kVkRightControl;
         // The releasing Alt still counts: Windows reports its release as a system key.
         if (value == 1 && isAlt) ++altDown_;
         if (value == 1 && isCtrl) ++ctrlDown_;

@@ -26,6 +26,10 @@ namespace {
 const GUID kHidGuid = {
     0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
 
+// The filter record up to and including its one-character name, padded: the
+// size the system checks, the same on 32- and 64-bit builds.
+constexpr DWORD kDeviceInterfaceFilterSize = 32;
+
 std::string Utf8(const wchar_t* text) {
     if (text == nullptr || *text == 0) return {};
     const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -130,7 +134,7 @@ public:
         if (window_ == nullptr) return false;
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-        filter.dbcc_size = 32;
+        filter.dbcc_size = kDeviceInterfaceFilterSize;
         filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
         filter.dbcc_classguid = kHidGuid;
         notification_ = RegisterDeviceNotificationW(
