@@ -2,16 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <condition_variable>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "platform/linux/posix_util.h"
 
 namespace keydeck {
 
@@ -44,40 +44,16 @@ LocalEntry& EntryFor(const std::string& name) {
     return registry.entries[name];  // std::map keeps references stable
 }
 
-std::string LockDirectory() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string dir = (runtime != nullptr && runtime[0] == '/')
-                          ? std::string(runtime) + "/keydeck-locks"
-                          : "/tmp/keydeck-locks-" + std::to_string(getuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) return {};
-    return dir;
-}
-
-std::string FileNameFor(const std::string& name) {
-    std::string file;
-    for (char c : name) {
-        const bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
-                           (c >= 'A' && c <= 'Z') || c == '.' || c == '-' || c == '_';
-        file += plain ? c : '_';
-    }
-    return file + ".lock";
-}
-
 int LockFile(const std::string& name) {
-    const std::string dir = LockDirectory();
+    const std::string dir = UserRuntimeFolder("locks");
     if (dir.empty()) return -1;
-    const std::string path = dir + "/" + FileNameFor(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return -1;
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(fd);
-            return -1;
-        }
+    const std::string path = dir + "/" + SafeFileName(name) + ".lock";
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) return -1;
+    while (flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 }  // namespace
