@@ -30,15 +30,6 @@ const GUID kHidGuid = {
 // size the system checks, the same on 32- and 64-bit builds.
 constexpr DWORD kDeviceInterfaceFilterSize = 32;
 
-std::string Utf8(const wchar_t* text) {
-    if (text == nullptr || *text == 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(size > 0 ? size - 1 : 0));
-    return narrow;
-}
-
 HidGuid FromGuid(const GUID& g) {
     HidGuid out;
     out.data1 = g.Data1;
@@ -166,7 +157,7 @@ private:
         if (header != nullptr) {
             notice.deviceType = header->dbch_devicetype;
             if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-                notice.path = Utf8(
+                notice.path = Utf8FromWide(
                     reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header)->dbcc_name);
             }
         }
@@ -207,7 +198,7 @@ public:
                     !SetupDiGetDeviceInterfaceDetailW(set, &data, detail, size, nullptr, nullptr)) {
                     entry.detail = HidEnumeratedInterface::Detail::kFailed;
                 } else {
-                    entry.path = Utf8(detail->DevicePath);
+                    entry.path = Utf8FromWide(detail->DevicePath);
                 }
             }
             result.push_back(std::move(entry));

@@ -11,7 +11,7 @@
 #include "platform/key_injector.h"
 #include "platform/keyboard_hook_platform.h"
 #include "platform/program_launcher.h"
-#include "platform/text.h"
+#include "platform/windows/wide_text.h"
 #include "platform/workstation.h"
 
 namespace keydeck {
@@ -115,8 +115,8 @@ public:
     // ShellExecuteW may take long (associations, network paths, COM); the hook
     // thread that asks must answer the system at once, so it runs elsewhere.
     bool Open(const std::string& path, const std::string& arguments) override {
-        std::wstring file = PathFromUtf8(path).wstring();
-        std::wstring params = PathFromUtf8(arguments).wstring();
+        std::wstring file = WideFromUtf8(path);
+        std::wstring params = WideFromUtf8(arguments);
         if (file.empty()) return false;
         std::thread([file = std::move(file), params = std::move(params)] {
             const HRESULT com =
