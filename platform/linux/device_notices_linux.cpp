@@ -128,8 +128,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IDeviceNoticeSource> CreateLinuxDeviceNoticeSource(IDispatcher& dispatcher,
-                                                                   DeviceNoticeCallback callback) {
+std::unique_ptr<IDeviceNoticeSource> CreateDeviceNoticeSource(IDispatcher& dispatcher,
+                                                              DeviceNoticeCallback callback) {
     auto source = std::make_unique<LinuxDeviceNoticeSource>(dispatcher, std::move(callback));
     if (!source->Start()) return nullptr;
     return source;

@@ -20,9 +20,6 @@
 
 namespace keydeck {
 
-std::unique_ptr<IDeviceNoticeSource> CreateLinuxDeviceNoticeSource(IDispatcher& dispatcher,
-                                                                   DeviceNoticeCallback callback);
-
 namespace linux_hid {
 
 namespace {
@@ -275,7 +272,7 @@ public:
 
     std::unique_ptr<IDeviceNoticeSource> WatchDeviceNotices(
         IDispatcher& dispatcher, DeviceNoticeCallback callback) override {
-        return CreateLinuxDeviceNoticeSource(dispatcher, std::move(callback));
+        return CreateDeviceNoticeSource(dispatcher, std::move(callback));
     }
 
 private:
