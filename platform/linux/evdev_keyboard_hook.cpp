@@ -485,8 +485,4 @@ std::unique_ptr<ISystemKeyboardHook> CreateEvdevKeyboardHook(EvdevHookOptions op
     return std::make_unique<EvdevKeyboardHook>(options);
 }
 
-std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook() {
-    return CreateEvdevKeyboardHook({});
-}
-
 }  // namespace keydeck

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/launcher_linux.h"
+#include "platform/linux/spawn_linux.h"
 
 namespace keydeck {
 namespace {
