@@ -28,12 +28,16 @@ inline constexpr std::uint32_t kKeyEventFKeyUp = 0x0002;
 // Its release is sent again after a reassigned key, so that no shift stays down
 // when the target key was pressed with it.
 inline constexpr std::uint32_t kVkShift = 0x10;
+// The generic modifiers, which stand for either of their two keys.
+inline constexpr std::uint32_t kVkControl = 0x11;
+inline constexpr std::uint32_t kVkAlt = 0x12;
 // The Windows keys are extended keys: injected without the flag they do not open
 // the start menu.
 inline constexpr std::uint32_t kVkLeftWindows = 0x5B;
 inline constexpr std::uint32_t kVkRightWindows = 0x5C;
 // F10 alone is a system key: it opens the menu bar, as Alt does.
 inline constexpr std::uint32_t kVkF10 = 0x79;
+inline constexpr std::uint32_t kVkLeftShift = 0xA0;
 inline constexpr std::uint32_t kVkLeftControl = 0xA2;
 inline constexpr std::uint32_t kVkRightControl = 0xA3;
 inline constexpr std::uint32_t kVkLeftAlt = 0xA4;

@@ -56,11 +56,9 @@ int LockFile(const std::string& name) {
     return fd.Release();
 }
 
-}  // namespace
-
-class NamedLock::Impl {
+class LinuxNamedLock final : public INamedLock {
 public:
-    explicit Impl(const std::string& name) : entry_(EntryFor(name)) {
+    explicit LinuxNamedLock(const std::string& name) : entry_(EntryFor(name)) {
         std::unique_lock lock(entry_.mutex);
         const auto self = std::this_thread::get_id();
         entry_.released.wait(lock, [&] { return entry_.depth == 0 || entry_.owner == self; });
@@ -72,7 +70,7 @@ public:
         held_ = entry_.fd >= 0;
     }
 
-    ~Impl() {
+    ~LinuxNamedLock() override {
         std::lock_guard lock(entry_.mutex);
         if (--entry_.depth == 0) {
             if (entry_.fd >= 0) {
@@ -85,17 +83,17 @@ public:
         }
     }
 
-    bool held() const { return held_; }
+    bool Held() const override { return held_; }
 
 private:
     LocalEntry& entry_;
     bool held_ = false;
 };
 
-NamedLock::NamedLock(const std::string& name) : impl_(std::make_unique<Impl>(name)) {}
-NamedLock::~NamedLock() = default;
-bool NamedLock::Held() const {
-    return impl_->held();
+}  // namespace
+
+std::unique_ptr<INamedLock> AcquireNamedLock(const std::string& name) {
+    return std::make_unique<LinuxNamedLock>(name);
 }
 
 }  // namespace keydeck

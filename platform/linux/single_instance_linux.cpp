@@ -42,7 +42,7 @@ bool WaitFor(int fd, short events, int timeoutMs) {
     return result > 0 && (entry.revents & events) != 0;
 }
 
-class LinuxSingleInstance final : public SingleInstance {
+class LinuxSingleInstance final : public ISingleInstance {
 public:
     explicit LinuxSingleInstance(const std::string& name) {
         const std::string dir = UserRuntimeFolder({});
@@ -175,7 +175,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> ClaimSingleInstance(const std::string& name) {
+std::unique_ptr<ISingleInstance> ClaimSingleInstance(const std::string& name) {
     return std::make_unique<LinuxSingleInstance>(name);
 }
 

@@ -6,7 +6,7 @@
 namespace keydeck {
 namespace {
 
-class WindowsSingleInstance final : public SingleInstance {
+class WindowsSingleInstance final : public ISingleInstance {
 public:
     explicit WindowsSingleInstance(const std::string& name) : name_(WideFromUtf8(name)) {
         mutex_ = ::CreateMutexW(nullptr, TRUE, name_.c_str());
@@ -58,7 +58,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> ClaimSingleInstance(const std::string& name) {
+std::unique_ptr<ISingleInstance> ClaimSingleInstance(const std::string& name) {
     return std::make_unique<WindowsSingleInstance>(name);
 }
 
