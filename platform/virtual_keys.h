@@ -37,6 +37,8 @@ inline constexpr std::uint32_t kVkLeftWindows = 0x5B;
 inline constexpr std::uint32_t kVkRightWindows = 0x5C;
 // F10 alone is a system key: it opens the menu bar, as Alt does.
 inline constexpr std::uint32_t kVkF10 = 0x79;
+// The modifiers with their side, as the hook reports them; a generic one is
+// sent as its left key.
 inline constexpr std::uint32_t kVkLeftShift = 0xA0;
 inline constexpr std::uint32_t kVkLeftControl = 0xA2;
 inline constexpr std::uint32_t kVkRightControl = 0xA3;
