@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/named_lock.h"
 
 namespace keydeck {
@@ -16,10 +18,10 @@ inline constexpr const char* kLockSetFeature = "HidDevice::SetFeature";
 // owning thread, independent of every other name.
 class NamedOperationLock {
 public:
-    explicit NamedOperationLock(const char* name) : lock_(name) {}
+    explicit NamedOperationLock(const char* name) : lock_(AcquireNamedLock(name)) {}
 
 private:
-    NamedLock lock_;
+    std::unique_ptr<INamedLock> lock_;
 };
 
 }  // namespace keydeck

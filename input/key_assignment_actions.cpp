@@ -5,6 +5,7 @@
 
 #include "platform/key_injector.h"
 #include "platform/program_launcher.h"
+#include "platform/virtual_keys.h"
 #include "platform/workstation.h"
 
 namespace keydeck {
@@ -78,7 +79,10 @@ void KeyAssignmentActions::PlayNextKeyStep() {
         services_.workstation.Lock();
     } else {
         std::uint32_t flags = step.state == 1 ? kKeyEventFKeyUp : 0;
-        if (step.code == 0x5B || step.code == 0x5C) flags |= kKeyEventFExtendedKey;
+        if (step.code == static_cast<std::int32_t>(kVkLeftWindows) ||
+            step.code == static_cast<std::int32_t>(kVkRightWindows)) {
+            flags |= kKeyEventFExtendedKey;
+        }
         SendKey(step.code, flags);
         if (services_.sleep) services_.sleep(std::chrono::milliseconds(step.delay));
     }

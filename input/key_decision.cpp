@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/key_injector.h"
+#include "platform/virtual_keys.h"
 #include "stores/key_names.h"
 
 namespace keydeck {
@@ -48,12 +49,14 @@ bool Act(const KeyRecord& record, const HookSnapshot& snapshot, HookThreadState&
         case AssignmentType::Key: {
             if (record.items.empty()) return false;
             const std::int32_t code = record.items.front().code;
-            if ((event.scanCode & 0x200) != 0) return true;
+            if ((event.scanCode & kScanCodeSyntheticBit) != 0) return true;
             if (IsKeyDownMessage(message)) {
                 Send(decision, code, 0);
             } else if (IsKeyUpMessage(message)) {
                 Send(decision, code, kKeyEventFKeyUp);
-                if (event.vkCode == 0x10) Send(decision, 0x10, kKeyEventFKeyUp);
+                if (event.vkCode == kVkShift) {
+                    Send(decision, static_cast<std::int32_t>(kVkShift), kKeyEventFKeyUp);
+                }
             }
             return true;
         }

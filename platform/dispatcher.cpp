@@ -63,7 +63,8 @@ int QueueDispatcher::RunPending() {
     }
 }
 
-void QueueDispatcher::RunFor(std::chrono::milliseconds duration, const std::function<bool()>& until) {
+void QueueDispatcher::RunFor(std::chrono::milliseconds duration,
+                             const std::function<bool()>& until) {
     const auto end = std::chrono::steady_clock::now() + duration;
     for (;;) {
         RunPending();

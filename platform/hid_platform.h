@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace keydeck {
+#include "platform/device_notices.h"
 
-class IDispatcher;
+namespace keydeck {
 
 // A class GUID in its four members, as device interfaces report it.
 struct HidGuid {
@@ -122,29 +122,6 @@ struct HidOpenResult {
     std::unique_ptr<IHidConnection> connection;  // null on failure
     HidOpenError error = HidOpenError::kNone;
 };
-
-// Device-change events and notice types, with the values of WM_DEVICECHANGE.
-inline constexpr uint32_t kDeviceArrival = 0x8000;
-inline constexpr uint32_t kDeviceQueryRemove = 0x8001;
-inline constexpr uint32_t kDeviceRemoveComplete = 0x8004;
-inline constexpr uint32_t kDeviceTypeVolume = 2;
-inline constexpr uint32_t kDeviceTypeInterface = 5;
-
-// One device notice as the system delivers it.
-struct DeviceNotice {
-    uint32_t event = 0;       // kDeviceArrival, kDeviceRemoveComplete, others
-    uint32_t deviceType = 0;  // kDeviceTypeInterface for device interfaces
-    std::string path;         // interface path (only for kDeviceTypeInterface)
-};
-
-// Arrival and removal notices, delivered on the UI thread. Destroying the
-// source stops them; no callback runs after the destructor returns.
-class IDeviceNoticeSource {
-public:
-    virtual ~IDeviceNoticeSource() = default;
-};
-
-using DeviceNoticeCallback = std::function<void(const DeviceNotice&)>;
 
 // What the operating system gives for HID interfaces.
 class IHidPlatform {

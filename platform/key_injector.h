@@ -3,11 +3,9 @@
 #include <cstdint>
 #include <memory>
 
-namespace keydeck {
+#include "platform/virtual_keys.h"
 
-// Flags of an injected key event.
-inline constexpr std::uint32_t kKeyEventFExtendedKey = 0x0001;
-inline constexpr std::uint32_t kKeyEventFKeyUp = 0x0002;
+namespace keydeck {
 
 // The extra-information word of every key event KeyDeck injects, so that its own
 // hook listener recognises and passes them on.

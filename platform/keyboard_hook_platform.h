@@ -4,19 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/virtual_keys.h"
+
 namespace keydeck {
-
-// Key messages as a low-level keyboard hook reports them.
-inline constexpr std::uint32_t kWmKeyDown = 0x100;
-inline constexpr std::uint32_t kWmKeyUp = 0x101;
-inline constexpr std::uint32_t kWmSysKeyDown = 0x104;
-inline constexpr std::uint32_t kWmSysKeyUp = 0x105;
-
-// Flags of a hook event.
-inline constexpr std::uint32_t kLlkhfExtended = 0x01;
-inline constexpr std::uint32_t kLlkhfInjected = 0x10;
-inline constexpr std::uint32_t kLlkhfAltDown = 0x20;
-inline constexpr std::uint32_t kLlkhfUp = 0x80;
 
 // One key event of the desktop, in the form of the low-level keyboard hook's
 // record on every platform: Windows virtual-key code, set-1 scan code, flags,

@@ -8,9 +8,6 @@
 
 namespace keydeck {
 
-bool UnixInstalledLayoutAllowed();                  // per backend
-std::optional<std::string> AccountHomeDirectory();  // per backend
-
 bool IsInstalledLayout(const std::filesystem::path& exeDir) {
     // "/usr/bin/" and "/usr/bin" name the same directory.
     const std::filesystem::path dir = exeDir.has_filename() ? exeDir : exeDir.parent_path();

@@ -42,8 +42,14 @@ ProgramDirectories ResolveProgramDirectories(const std::filesystem::path& exeDir
 // are private to the user: the stores hold recorded keystrokes.
 bool PrepareStoresDirectory(const ProgramDirectories& dirs);
 
-// The directory of the running executable (platform backend).
+// What the platform backend answers (stateless queries, so free functions):
+// the directory of the running executable;
 std::filesystem::path ExecutableDirectory();
+// whether an installed <prefix>/bin layout is possible (false on Windows);
+bool UnixInstalledLayoutAllowed();
+// the account's home directory from the user database, for a process started
+// without HOME; none when it has none.
+std::optional<std::string> AccountHomeDirectory();
 
 // The process's directories, resolved once on first use. Tests may override.
 const ProgramDirectories& GetProgramDirectories();

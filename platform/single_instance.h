@@ -11,9 +11,9 @@ namespace keydeck {
 // Makes sure one instance of the program runs per user. The first process to
 // claim the name holds it for its life; a later one finds it taken and asks
 // the first to bring its window forward, then ends.
-class SingleInstance {
+class ISingleInstance {
 public:
-    virtual ~SingleInstance() = default;
+    virtual ~ISingleInstance() = default;
 
     // True when this process holds the name.
     virtual bool IsFirst() const = 0;
@@ -37,6 +37,6 @@ public:
 };
 
 // Claims `name` (any fixed, product-unique text) for this process. Never null.
-std::unique_ptr<SingleInstance> ClaimSingleInstance(const std::string& name);
+std::unique_ptr<ISingleInstance> ClaimSingleInstance(const std::string& name);
 
 }  // namespace keydeck

@@ -8,7 +8,7 @@ pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev
       qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libqt6svg6 qt6-qpa-plugins
       fonts-noto-cjk dpkg-dev)
 if [ "$what" = test ]; then
-    pkgs+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+    pkgs+=(clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick
            debootstrap lintian desktop-file-utils appstream inotify-tools

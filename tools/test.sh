@@ -5,6 +5,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
+
+# Style cannot drift: every tracked C/C++ source must already be as
+# clang-format would write it.
+printf '\n==== %s\n' "formatting check (clang-format)"
+git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' ':!:build/**' ':!:third_party/**' |
+    xargs -0 clang-format --dry-run --Werror
 jobs=${KEYDECK_JOBS:-$(nproc)}
 fuzz_seconds=${KEYDECK_FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen

@@ -10,28 +10,10 @@
 
 #include "platform/atomic_file.h"
 #include "platform/atomic_file_detail.h"
+#include "platform/linux/posix_util.h"
 
 namespace keydeck {
 namespace {
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -69,12 +51,12 @@ bool IsReadOnly(const std::filesystem::path& file, const struct stat& st) {
 }
 
 void SyncDir(const std::filesystem::path& dir) {
-    const Fd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd dfd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dfd.get() >= 0) ::fsync(dfd.get());
 }
 
 bool WriteInPlace(const std::filesystem::path& file, std::string_view bytes) {
-    Fd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     if (fd.get() < 0) return false;
     // Write first and cut afterwards, so that a failure part-way never leaves
     // a file shorter than what was written.
@@ -121,7 +103,7 @@ bool WriteFileAtomically(const std::filesystem::path& target, std::string_view b
                                                   atomic_file_detail::CurrentProcessId()) +
                 "XXXXXX"))
             .string();
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    UniqueFd fd(::mkostemp(tmp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         const bool folder_refused = errno == EACCES || errno == EPERM || errno == EROFS;
         return exists && folder_refused && WriteInPlace(file, bytes);

@@ -9,6 +9,7 @@
 
 #include "platform/dispatcher.h"
 #include "platform/linux/hid_udev_linux.h"
+#include "platform/linux/posix_util.h"
 
 namespace keydeck {
 
@@ -37,8 +38,8 @@ public:
         if (!monitor_) return false;
         udev_monitor_filter_add_match_subsystem_devtype(monitor_.get(), "hidraw", nullptr);
         if (udev_monitor_enable_receiving(monitor_.get()) < 0) return false;
-        stop_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (stop_ < 0) return false;
+        stop_ = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!stop_.valid()) return false;
         RememberPresent();
         thread_ = std::thread([this] { Run(); });
         return true;
@@ -46,12 +47,11 @@ public:
 
     ~LinuxDeviceNoticeSource() override {
         alive_->store(false);
-        if (stop_ >= 0) {
+        if (stop_.valid()) {
             const uint64_t one = 1;
-            [[maybe_unused]] const ssize_t n = write(stop_, &one, sizeof one);
+            [[maybe_unused]] const ssize_t n = write(stop_.get(), &one, sizeof one);
         }
         if (thread_.joinable()) thread_.join();
-        if (stop_ >= 0) close(stop_);
     }
 
 private:
@@ -78,7 +78,7 @@ private:
     void Run() {
         const int monitorFd = udev_monitor_get_fd(monitor_.get());
         for (;;) {
-            pollfd fds[2] = {{stop_, POLLIN, 0}, {monitorFd, POLLIN, 0}};
+            pollfd fds[2] = {{stop_.get(), POLLIN, 0}, {monitorFd, POLLIN, 0}};
             if (poll(fds, 2, -1) < 0) {
                 if (errno == EINTR) continue;
                 return;
@@ -121,15 +121,15 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_;
     UdevPtr<udev> udev_;
     UdevPtr<udev_monitor> monitor_;
-    int stop_ = -1;
+    UniqueFd stop_;
     std::map<std::string, std::vector<std::string>> known_;  // the watcher thread's only
     std::thread thread_;
 };
 
 }  // namespace
 
-std::unique_ptr<IDeviceNoticeSource> CreateLinuxDeviceNoticeSource(IDispatcher& dispatcher,
-                                                                   DeviceNoticeCallback callback) {
+std::unique_ptr<IDeviceNoticeSource> CreateDeviceNoticeSource(IDispatcher& dispatcher,
+                                                              DeviceNoticeCallback callback) {
     auto source = std::make_unique<LinuxDeviceNoticeSource>(dispatcher, std::move(callback));
     if (!source->Start()) return nullptr;
     return source;

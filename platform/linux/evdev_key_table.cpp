@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/virtual_keys.h"
+
 namespace keydeck {
 namespace {
 
@@ -156,9 +158,9 @@ std::optional<WindowsKey> EvdevToWindowsKey(std::uint16_t evdevCode) {
 
 std::optional<std::uint16_t> WindowsKeyToEvdev(std::uint32_t vk, bool extended) {
     // Generic modifiers stand for their left key.
-    if (vk == 0x10) vk = 0xA0;
-    if (vk == 0x11) vk = extended ? 0xA3 : 0xA2;
-    if (vk == 0x12) vk = extended ? 0xA5 : 0xA4;
+    if (vk == kVkShift) vk = kVkLeftShift;
+    if (vk == kVkControl) vk = extended ? kVkRightControl : kVkLeftControl;
+    if (vk == kVkAlt) vk = extended ? kVkRightAlt : kVkLeftAlt;
     for (const Row& r : kRows) {
         if (r.vk == vk && r.extended == extended) return r.evdev;
     }

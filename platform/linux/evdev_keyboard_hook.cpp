@@ -29,7 +29,9 @@
 #include "platform/access_refusals.h"
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
+#include "platform/linux/posix_util.h"
 #include "platform/linux/uinput_output.h"
+#include "platform/virtual_keys.h"
 
 namespace keydeck {
 namespace {
@@ -106,9 +108,6 @@ public:
             reader_.join();
         }
         for (auto& [fd, d] : devices_) Close(d);
-        for (int fd : {inotify_, wakeRead_, wakeWrite_}) {
-            if (fd >= 0) ::close(fd);
-        }
     }
 
     bool Install(KeyboardHookSink sink) override {
@@ -144,12 +143,12 @@ public:
         }
         if (keyboardsRefused) return false;
         ownNode_ = output_->DevNode();
-        inotify_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-        if (inotify_ >= 0) ::inotify_add_watch(inotify_, kInputDir, IN_CREATE | IN_ATTRIB);
+        inotify_.Reset(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+        if (inotify_.valid()) ::inotify_add_watch(inotify_.get(), kInputDir, IN_CREATE | IN_ATTRIB);
         int pipeFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-        wakeRead_ = pipeFds[0];
-        wakeWrite_ = pipeFds[1];
+        wakeRead_.Reset(pipeFds[0]);
+        wakeWrite_.Reset(pipeFds[1]);
         sink_ = std::move(sink);
         installed_ = true;
         reader_ = std::thread([this] { Run(); });
@@ -163,8 +162,8 @@ public:
 
 private:
     void Wake() {
-        if (wakeWrite_ < 0) return;
-        [[maybe_unused]] const auto n = ::write(wakeWrite_, "x", 1);
+        if (!wakeWrite_.valid()) return;
+        [[maybe_unused]] const auto n = ::write(wakeWrite_.get(), "x", 1);
     }
 
     std::vector<std::uint16_t> ButtonCodesOfKeyboards() const {
@@ -216,8 +215,8 @@ private:
         std::vector<pollfd> fds;
         while (!stop_) {
             fds.clear();
-            fds.push_back({wakeRead_, POLLIN, 0});
-            fds.push_back({inotify_, POLLIN, 0});
+            fds.push_back({wakeRead_.get(), POLLIN, 0});
+            fds.push_back({inotify_.get(), POLLIN, 0});
             fds.push_back({output_->PollFd(), POLLIN, 0});
             for (auto& [fd, d] : devices_) fds.push_back({fd, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), PollTimeoutMs()) < 0 && errno != EINTR) break;
@@ -225,7 +224,7 @@ private:
             // Only what poll named is read: every spare system call is latency.
             if (fds[0].revents) {
                 char buf[64];
-                while (::read(wakeRead_, buf, sizeof buf) > 0) {
+                while (::read(wakeRead_.get(), buf, sizeof buf) > 0) {
                 }
             }
             if (fds[1].revents) ScanNewNodes();
@@ -339,7 +338,7 @@ private:
     void ScanNewNodes() {
         char buf[4096];
         bool any = false;
-        while (::read(inotify_, buf, sizeof buf) > 0) any = true;
+        while (::read(inotify_.get(), buf, sizeof buf) > 0) any = true;
         if (!any) return;
         DIR* dir = ::opendir(kInputDir);
         if (!dir) return;
@@ -419,7 +418,7 @@ private:
     std::uint32_t MessageFor(std::uint32_t vk, bool down) const {
         const bool alt = altDown_ > 0;
         const bool ctrl = ctrlDown_ > 0;
-        if ((alt && !ctrl) || vk == 0x79) return down ? kWmSysKeyDown : kWmSysKeyUp;
+        if ((alt && !ctrl) || vk == kVkF10) return down ? kWmSysKeyDown : kWmSysKeyUp;
         return down ? kWmKeyDown : kWmKeyUp;
     }
 
@@ -436,8 +435,8 @@ private:
             return;
         }
         const bool down = value != 0;
-        const bool isAlt = key->vk == 0xA4 || key->vk == 0xA5;
-        const bool isCtrl = key->vk == 0xA2 || key->vk == 0xA3;
+        const bool isAlt = key->vk == kVkLeftAlt || key->vk == kVkRightAlt;
+        const bool isCtrl = key->vk == kVkLeftControl || key->vk == kVkRightControl;
         // The releasing Alt still counts: Windows reports its release as a system key.
         if (value == 1 && isAlt) ++altDown_;
         if (value == 1 && isCtrl) ++ctrlDown_;
@@ -471,9 +470,9 @@ private:
     std::map<int, Device> devices_;  // reader thread only once it runs
     std::bitset<LED_CNT> leds_;      // the lights as the system last set them
     std::bitset<LED_CNT> ledsKnown_;
-    int inotify_ = -1;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    UniqueFd inotify_;
+    UniqueFd wakeRead_;
+    UniqueFd wakeWrite_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
     int altDown_ = 0;
@@ -484,10 +483,6 @@ private:
 
 std::unique_ptr<ISystemKeyboardHook> CreateEvdevKeyboardHook(EvdevHookOptions options) {
     return std::make_unique<EvdevKeyboardHook>(options);
-}
-
-std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook() {
-    return CreateEvdevKeyboardHook({});
 }
 
 }  // namespace keydeck

@@ -16,11 +16,9 @@
 #include "platform/hid_diagnostics.h"
 #include "platform/hid_report_descriptor.h"
 #include "platform/linux/hid_udev_linux.h"
+#include "platform/linux/posix_util.h"
 
 namespace keydeck {
-
-std::unique_ptr<IDeviceNoticeSource> CreateLinuxDeviceNoticeSource(IDispatcher& dispatcher,
-                                                                   DeviceNoticeCallback callback);
 
 namespace linux_hid {
 
@@ -194,10 +192,9 @@ public:
     HidrawConnection(int fd, Interface info) : fd_(fd), info_(std::move(info)) {}
     ~HidrawConnection() override {
         writer_.reset();  // the writer's thread ends before the descriptor goes
-        ::close(fd_);
     }
 
-    uint32_t HandleValue() const override { return static_cast<uint32_t>(fd_); }
+    uint32_t HandleValue() const override { return static_cast<uint32_t>(fd_.get()); }
     std::optional<HidAttributes> GetAttributes() override { return info_.attributes; }
     std::optional<HidCapabilities> GetCapabilities() override { return info_.caps; }
 
@@ -205,7 +202,7 @@ public:
         std::vector<uint8_t> copy(report, report + length);
         int rc;
         do {
-            rc = ioctl(fd_, HIDIOCSFEATURE(copy.size()), copy.data());
+            rc = ioctl(fd_.get(), HIDIOCSFEATURE(copy.size()), copy.data());
         } while (rc < 0 && errno == EINTR);
         return rc >= 0;
     }
@@ -213,7 +210,7 @@ public:
     bool GetFeature(uint8_t* buffer, size_t length) override {
         int rc;
         do {
-            rc = ioctl(fd_, HIDIOCGFEATURE(length), buffer);
+            rc = ioctl(fd_.get(), HIDIOCGFEATURE(length), buffer);
         } while (rc < 0 && errno == EINTR);
         return rc >= 0;
     }
@@ -224,9 +221,9 @@ public:
     }
 
 private:
-    int fd_;
+    UniqueFd fd_;
     Interface info_;
-    std::unique_ptr<Writer> writer_ = std::make_unique<Writer>(fd_);
+    std::unique_ptr<Writer> writer_ = std::make_unique<Writer>(fd_.get());
 };
 
 class LinuxHidPlatform final : public IHidPlatform {
@@ -275,7 +272,7 @@ public:
 
     std::unique_ptr<IDeviceNoticeSource> WatchDeviceNotices(
         IDispatcher& dispatcher, DeviceNoticeCallback callback) override {
-        return CreateLinuxDeviceNoticeSource(dispatcher, std::move(callback));
+        return CreateDeviceNoticeSource(dispatcher, std::move(callback));
     }
 
 private:

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -17,57 +16,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/posix_util.h"
 #include "platform/single_instance.h"
 
 namespace keydeck {
 namespace {
 
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : fd_(fd) {}
-    ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void Reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 constexpr std::string_view kShowRequest = "show\n";
 constexpr std::string_view kShowAnswer = "ok\n";
-
-// The per-user folder for the lock and the socket.
-std::string RuntimeDir() {
-    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && dir[0] == '/') {
-        return dir;
-    }
-    // No session folder (a bare ssh or CI shell): a private one in /tmp.
-    std::string dir = "/tmp/keydeck-" + std::to_string(::getuid());
-    ::mkdir(dir.c_str(), 0700);
-    return dir;
-}
-
-std::string SafeName(const std::string& name) {
-    std::string safe;
-    for (const char c : name) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
-        safe.push_back(plain ? c : '_');
-    }
-    return safe.empty() ? std::string("keydeck") : safe;
-}
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
     std::memset(&address, 0, sizeof address);
@@ -86,10 +42,14 @@ bool WaitFor(int fd, short events, int timeoutMs) {
     return result > 0 && (entry.revents & events) != 0;
 }
 
-class LinuxSingleInstance final : public SingleInstance {
+class LinuxSingleInstance final : public ISingleInstance {
 public:
     explicit LinuxSingleInstance(const std::string& name) {
-        const std::string base = RuntimeDir() + "/" + SafeName(name);
+        const std::string dir = UserRuntimeFolder({});
+        // Without a folder of our own there is no lock to hold: the later start
+        // that cannot tell stays out of the way rather than risk a second copy.
+        if (dir.empty()) return;
+        const std::string base = dir + "/" + SafeFileName(name);
         socketPath_ = base + ".sock";
         lock_ = UniqueFd(::open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
         // The lock goes with the process, even when it crashes.
@@ -215,7 +175,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> ClaimSingleInstance(const std::string& name) {
+std::unique_ptr<ISingleInstance> ClaimSingleInstance(const std::string& name) {
     return std::make_unique<LinuxSingleInstance>(name);
 }
 

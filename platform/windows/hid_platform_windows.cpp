@@ -1,6 +1,5 @@
 #include <windows.h>
 // The HID headers need windows.h first.
-#include <dbt.h>
 #include <setupapi.h>
 // MinGW's HID headers declare C functions without saying so.
 extern "C" {
@@ -10,12 +9,10 @@ extern "C" {
 #undef interface
 #endif
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/dispatcher.h"
 #include "platform/hid_platform.h"
 #include "platform/windows/wide_text.h"
 
@@ -25,15 +22,6 @@ namespace {
 
 const GUID kHidGuid = {
     0x4d1e55b2, 0xf16f, 0x11cf, {0x88, 0xcb, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-std::string Utf8(const wchar_t* text) {
-    if (text == nullptr || *text == 0) return {};
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<size_t>(size > 0 ? size - 1 : 0));
-    return narrow;
-}
 
 HidGuid FromGuid(const GUID& g) {
     HidGuid out;
@@ -110,74 +98,6 @@ private:
     HANDLE handle_;
 };
 
-// A message-only window of the UI thread receives the device notices.
-class WindowNoticeSource final : public IDeviceNoticeSource {
-public:
-    WindowNoticeSource(IDispatcher& dispatcher, DeviceNoticeCallback callback)
-        : dispatcher_(dispatcher),
-          callback_(std::make_shared<DeviceNoticeCallback>(std::move(callback))),
-          alive_(std::make_shared<std::atomic<bool>>(true)) {}
-
-    bool Start() {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = &WindowNoticeSource::Proc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"KeyDeckDeviceNotices";
-        RegisterClassExW(&wc);  // fails harmlessly when already registered
-        window_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  wc.hInstance, nullptr);
-        if (window_ == nullptr) return false;
-        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-        filter.dbcc_size = 32;
-        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-        filter.dbcc_classguid = kHidGuid;
-        notification_ = RegisterDeviceNotificationW(
-            window_, &filter, DEVICE_NOTIFY_WINDOW_HANDLE | DEVICE_NOTIFY_ALL_INTERFACE_CLASSES);
-        return true;
-    }
-
-    ~WindowNoticeSource() override {
-        alive_->store(false);
-        if (notification_ != nullptr) UnregisterDeviceNotification(notification_);
-        if (window_ != nullptr) DestroyWindow(window_);
-    }
-
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (message == WM_DEVICECHANGE) {
-            auto* self =
-                reinterpret_cast<WindowNoticeSource*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-            if (self != nullptr) self->Deliver(static_cast<uint32_t>(wParam), lParam);
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-
-    void Deliver(uint32_t event, LPARAM lParam) {
-        DeviceNotice notice;
-        notice.event = event;
-        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-        if (header != nullptr) {
-            notice.deviceType = header->dbch_devicetype;
-            if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-                notice.path = Utf8(
-                    reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header)->dbcc_name);
-            }
-        }
-        dispatcher_.Post([callback = callback_, alive = alive_, notice = std::move(notice)] {
-            if (alive->load()) (*callback)(notice);
-        });
-    }
-
-    IDispatcher& dispatcher_;
-    std::shared_ptr<DeviceNoticeCallback> callback_;
-    std::shared_ptr<std::atomic<bool>> alive_;
-    HWND window_ = nullptr;
-    HDEVNOTIFY notification_ = nullptr;
-};
-
 class WindowsHidPlatform final : public IHidPlatform {
 public:
     std::vector<HidEnumeratedInterface> EnumerateInterfaces() override {
@@ -203,7 +123,7 @@ public:
                     !SetupDiGetDeviceInterfaceDetailW(set, &data, detail, size, nullptr, nullptr)) {
                     entry.detail = HidEnumeratedInterface::Detail::kFailed;
                 } else {
-                    entry.path = Utf8(detail->DevicePath);
+                    entry.path = Utf8FromWide(detail->DevicePath);
                 }
             }
             result.push_back(std::move(entry));
@@ -244,9 +164,7 @@ public:
 
     std::unique_ptr<IDeviceNoticeSource> WatchDeviceNotices(
         IDispatcher& dispatcher, DeviceNoticeCallback callback) override {
-        auto source = std::make_unique<WindowNoticeSource>(dispatcher, std::move(callback));
-        if (!source->Start()) return nullptr;
-        return source;
+        return CreateDeviceNoticeSource(dispatcher, std::move(callback));
     }
 };
 

@@ -6,12 +6,13 @@
 #include <string>
 
 namespace keydeck {
+namespace {
 
 // A named mutex without a namespace prefix: local to the user's logon.
 // Mutexes are recursive for their owning thread by nature.
-class NamedLock::Impl {
+class WindowsNamedLock final : public INamedLock {
 public:
-    explicit Impl(const std::string& name) {
+    explicit WindowsNamedLock(const std::string& name) {
         const std::wstring wide = WideFromUtf8(name);
         handle_ = OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, wide.c_str());
         if (handle_ == nullptr) {
@@ -28,23 +29,23 @@ public:
         held_ = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
     }
 
-    ~Impl() {
+    ~WindowsNamedLock() override {
         if (handle_ == nullptr) return;
         if (held_) ReleaseMutex(handle_);
         CloseHandle(handle_);
     }
 
-    bool held() const { return held_; }
+    bool Held() const override { return held_; }
 
 private:
     HANDLE handle_ = nullptr;
     bool held_ = false;
 };
 
-NamedLock::NamedLock(const std::string& name) : impl_(std::make_unique<Impl>(name)) {}
-NamedLock::~NamedLock() = default;
-bool NamedLock::Held() const {
-    return impl_->held();
+}  // namespace
+
+std::unique_ptr<INamedLock> AcquireNamedLock(const std::string& name) {
+    return std::make_unique<WindowsNamedLock>(name);
 }
 
 }  // namespace keydeck

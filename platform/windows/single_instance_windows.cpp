@@ -1,14 +1,14 @@
 #include <windows.h>
 
 #include "platform/single_instance.h"
-#include "platform/text.h"
+#include "platform/windows/wide_text.h"
 
 namespace keydeck {
 namespace {
 
-class WindowsSingleInstance final : public SingleInstance {
+class WindowsSingleInstance final : public ISingleInstance {
 public:
-    explicit WindowsSingleInstance(const std::string& name) : name_(PathFromUtf8(name).wstring()) {
+    explicit WindowsSingleInstance(const std::string& name) : name_(WideFromUtf8(name)) {
         mutex_ = ::CreateMutexW(nullptr, TRUE, name_.c_str());
         first_ = mutex_ != nullptr && ::GetLastError() != ERROR_ALREADY_EXISTS;
     }
@@ -58,7 +58,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<SingleInstance> ClaimSingleInstance(const std::string& name) {
+std::unique_ptr<ISingleInstance> ClaimSingleInstance(const std::string& name) {
     return std::make_unique<WindowsSingleInstance>(name);
 }
 

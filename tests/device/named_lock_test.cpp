@@ -11,10 +11,10 @@ namespace keydeck {
 namespace {
 
 TEST(NamedLock, IsRecursiveForItsOwner) {
-    NamedLock outer("keydeck-test::Recursive");
-    EXPECT_TRUE(outer.Held());
-    NamedLock inner("keydeck-test::Recursive");
-    EXPECT_TRUE(inner.Held());
+    const auto outer = AcquireNamedLock("keydeck-test::Recursive");
+    EXPECT_TRUE(outer->Held());
+    const auto inner = AcquireNamedLock("keydeck-test::Recursive");
+    EXPECT_TRUE(inner->Held());
 }
 
 TEST(NamedLock, ExcludesAnotherThreadUntilReleased) {
@@ -22,13 +22,13 @@ TEST(NamedLock, ExcludesAnotherThreadUntilReleased) {
     std::promise<void> holding;
     std::promise<void> release;
     std::thread owner([&] {
-        NamedLock lock("keydeck-test::Exclusive");
+        const auto lock = AcquireNamedLock("keydeck-test::Exclusive");
         holding.set_value();
         release.get_future().wait();
     });
     holding.get_future().wait();
     std::thread waiter([&] {
-        NamedLock lock("keydeck-test::Exclusive");
+        const auto lock = AcquireNamedLock("keydeck-test::Exclusive");
         acquired = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -40,7 +40,7 @@ TEST(NamedLock, ExcludesAnotherThreadUntilReleased) {
 }
 
 TEST(NamedLock, DifferentNamesDoNotExcludeEachOther) {
-    NamedLock set(kLockSetFeature);
+    const auto set = AcquireNamedLock(kLockSetFeature);
     auto other = std::async(std::launch::async, [] {
         NamedOperationLock get(kLockGetFeature);
         return true;

@@ -25,9 +25,8 @@ TEST(QueueDispatcher, RunsPostedWorkInOrderOnTheUiThread) {
 TEST(QueueDispatcher, CallAndWaitReturnsWhenTheUiThreadRanIt) {
     QueueDispatcher d;
     std::atomic<bool> ran{false}, answered{false};
-    std::thread worker([&] {
-        answered = d.CallAndWait([&] { ran = true; }, std::chrono::seconds(10));
-    });
+    std::thread worker(
+        [&] { answered = d.CallAndWait([&] { ran = true; }, std::chrono::seconds(10)); });
     d.RunFor(std::chrono::seconds(10), [&] { return ran.load(); });
     worker.join();
     EXPECT_TRUE(ran);

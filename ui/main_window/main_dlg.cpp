@@ -38,8 +38,12 @@ namespace keydeck {
 
 namespace {
 
+// The layouts name the English button "jp"; the name is kept as they have it,
+// since renaming it would break layouts made for earlier versions.
+constexpr QStringView kEnglishButtonName = u"jp";
+
 // Widget IDs of the table that the window looks up by number.
-constexpr int kIdMoreButton = 0x10001;
+constexpr int kIdMoreButton = 0x10001;  // "btn_more"
 constexpr int kIdVersion = 0x10014;
 constexpr std::array<int, 4> kSpeedSliderIds{0x10006, 0x1000A, 0, 0x1000D};
 constexpr std::array<int, 4> kBrightnessSliderIds{0x10007, 0x1000B, 0x1000C, 0x1000E};
@@ -265,7 +269,7 @@ void CMainDlg::OnEvent(const WidgetEvent& event) {
                 showNormal();
             } else if (name == u"zh_cn") {
                 SetLanguage(true);
-            } else if (name == u"jp") {
+            } else if (name == kEnglishButtonName) {
                 SetLanguage(false);
             } else if (name == u"btn_more") {
                 ShowMoreMenu();

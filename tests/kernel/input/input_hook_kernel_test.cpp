@@ -32,7 +32,7 @@
 #include "platform/key_injector.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/evdev_keyboard_hook.h"
-#include "platform/linux/launcher_linux.h"
+#include "platform/linux/spawn_linux.h"
 #include "platform/linux/uinput_output.h"
 #include "platform/sim/sim_input.h"
 #include "stores/key_assignment_store.h"

@@ -1,7 +1,6 @@
-#include "platform/linux/launcher_linux.h"
+#include "platform/linux/spawn_linux.h"
 
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,9 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
-
-#include "platform/program_launcher.h"
-#include "platform/workstation.h"
 
 extern char** environ;
 
@@ -34,36 +30,6 @@ bool Spawn(const std::vector<std::string>& argv, pid_t& pid) {
     }
     return true;
 }
-
-bool IsExecutableFile(const std::string& path) {
-    struct stat st {};
-    if (path.find('/') == std::string::npos) return false;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-           ::access(path.c_str(), X_OK) == 0;
-}
-
-class LinuxProgramLauncher final : public IProgramLauncher {
-public:
-    bool Open(const std::string& path, const std::string& arguments) override {
-        if (path.empty()) return false;
-        if (IsExecutableFile(path)) {
-            auto words = SplitShellWords(arguments);
-            if (!words) return false;
-            std::vector<std::string> argv{path};
-            argv.insert(argv.end(), words->begin(), words->end());
-            return SpawnDetached(argv);
-        }
-        // A document, a folder or an address: the desktop's handler opens it.
-        return SpawnDetached({"xdg-open", path});
-    }
-};
-
-class LinuxWorkstation final : public IWorkstation {
-public:
-    bool Lock() override {
-        return RunAndWait({"loginctl", "lock-session"}) || RunAndWait({"xdg-screensaver", "lock"});
-    }
-};
 
 }  // namespace
 
@@ -126,14 +92,6 @@ bool RunAndWait(const std::vector<std::string>& argv) {
         if (errno != EINTR) return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::unique_ptr<IProgramLauncher> CreateProgramLauncher() {
-    return std::make_unique<LinuxProgramLauncher>();
-}
-
-std::unique_ptr<IWorkstation> CreateWorkstation() {
-    return std::make_unique<LinuxWorkstation>();
 }
 
 }  // namespace keydeck

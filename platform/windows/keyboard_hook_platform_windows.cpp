@@ -1,18 +1,10 @@
 #include <windows.h>
-// shellapi.h needs windows.h first.
-#include <objbase.h>
-#include <shellapi.h>
 #undef interface
 
 #include <future>
-#include <string>
 #include <thread>
 
-#include "platform/key_injector.h"
 #include "platform/keyboard_hook_platform.h"
-#include "platform/program_launcher.h"
-#include "platform/text.h"
-#include "platform/workstation.h"
 
 namespace keydeck {
 namespace {
@@ -99,54 +91,10 @@ private:
     DWORD threadId_ = 0;  // written before the hook thread reports, read after
 };
 
-class WindowsKeyInjector final : public IKeyInjector {
-public:
-    std::uint32_t VirtualKeyToScanCode(std::uint32_t vk) override {
-        return MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-    }
-    void SendKeyEvent(std::uint8_t vk, std::uint8_t scanCode, std::uint32_t flags,
-                      std::uintptr_t extraInfo) override {
-        keybd_event(vk, scanCode, flags, static_cast<ULONG_PTR>(extraInfo));
-    }
-};
-
-class WindowsProgramLauncher final : public IProgramLauncher {
-public:
-    // ShellExecuteW may take long (associations, network paths, COM); the hook
-    // thread that asks must answer the system at once, so it runs elsewhere.
-    bool Open(const std::string& path, const std::string& arguments) override {
-        std::wstring file = PathFromUtf8(path).wstring();
-        std::wstring params = PathFromUtf8(arguments).wstring();
-        if (file.empty()) return false;
-        std::thread([file = std::move(file), params = std::move(params)] {
-            const HRESULT com =
-                CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-            ShellExecuteW(nullptr, L"open", file.c_str(), params.empty() ? nullptr : params.c_str(),
-                          nullptr, SW_SHOWNORMAL);
-            if (SUCCEEDED(com)) CoUninitialize();
-        }).detach();
-        return true;
-    }
-};
-
-class WindowsWorkstation final : public IWorkstation {
-public:
-    bool Lock() override { return LockWorkStation() != FALSE; }
-};
-
 }  // namespace
 
 std::unique_ptr<ISystemKeyboardHook> CreateSystemKeyboardHook() {
     return std::make_unique<WindowsKeyboardHook>();
-}
-std::unique_ptr<IKeyInjector> CreateKeyInjector() {
-    return std::make_unique<WindowsKeyInjector>();
-}
-std::unique_ptr<IProgramLauncher> CreateProgramLauncher() {
-    return std::make_unique<WindowsProgramLauncher>();
-}
-std::unique_ptr<IWorkstation> CreateWorkstation() {
-    return std::make_unique<WindowsWorkstation>();
 }
 
 }  // namespace keydeck
