@@ -142,7 +142,11 @@ TEST_F(MainWindowTest, SideModeLabelAndLevel) {
     // The label follows the mode in the other language too.
     Choose("cbx_side_color_effect", 1);
     ASSERT_TRUE(window_->SetLanguage(true));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(50));
+    // The window puts its own texts back once the layout has retranslated.
+    PumpUntil([&] {
+        return Find<QLabel>("version")->text() == QString::fromUtf8("固件: v1.2") &&
+               Find<QLabel>("text_side_brightness")->text() == QString::fromUtf8("速度");
+    });
     EXPECT_EQ(Find<QLabel>("text_side_brightness")->text(), QString::fromUtf8("速度"));
     EXPECT_EQ(Find<QLabel>("version")->text(), QString::fromUtf8("固件: v1.2"));
     ASSERT_TRUE(window_->SetLanguage(false));
@@ -407,7 +411,9 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleNameInBothLanguages) {
     Open();
     for (const bool chinese : {false, true}) {
         ASSERT_TRUE(window_->SetLanguage(chinese));
-        PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+        const QString version =
+            chinese ? QString::fromUtf8("固件: v1.2") : QStringLiteral("Firmware: v1.2");
+        EXPECT_TRUE(PumpUntil([&] { return Find<QLabel>("version")->text() == version; }));
         // Every page of the effect settings, not only the one shown.
         for (int page = 0; page < 4; ++page) {
             Find<QTabWidget>("tab_color_effect")->setCurrentIndex(page);
@@ -513,7 +519,8 @@ TEST_F(MainWindowTest, AccessNoticeShowsEachRefusalOnceInTheWindowsLanguage) {
     EXPECT_GE(TextContrast(window_->grab(area).toImage()), 4.5);
 
     ASSERT_TRUE(window_->SetLanguage(true));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    // The notice takes its text again once the layout has retranslated.
+    EXPECT_TRUE(PumpUntil([&] { return !notice->text().contains(QStringLiteral("may not")); }));
     const QString chinese = notice->text();
     EXPECT_EQ(chinese.count(QString::fromUtf8(
                   "KeyDeck 无权打开 /dev/uinput：按键分配和宏无法使用。请安装 KeyDeck 软件包，"
@@ -525,7 +532,7 @@ TEST_F(MainWindowTest, AccessNoticeShowsEachRefusalOnceInTheWindowsLanguage) {
     EXPECT_EQ(AccessibleName(notice), QString::fromUtf8("权限提示"));
 
     ASSERT_TRUE(window_->SetLanguage(false));
-    PumpUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(PumpUntil([&] { return notice->text() == english; }));
     EXPECT_EQ(notice->text(), english);
 }
 
