@@ -32,6 +32,21 @@
 
 namespace keydeck {
 
+// The real clock, with the pacing waits it was asked for written down.
+class RecordingClock final : public IMonotonicClock {
+public:
+    TimePoint Now() override { return steady_.Now(); }
+    void SleepFor(std::chrono::milliseconds duration) override {
+        ++sleeps_;
+        steady_.SleepFor(duration);
+    }
+    int sleeps() const { return sleeps_; }
+
+private:
+    SteadyClock steady_;
+    int sleeps_ = 0;  // UI thread only
+};
+
 // The worker's sleeps: the task delay is held until the test releases it, so
 // the test decides when the start-up report is due; other sleeps are short.
 class GatedSleep {
@@ -211,7 +226,7 @@ protected:
     SimKeyInjector injector_;
     SimProgramLauncher launcher_;
     SimWorkstation workstation_;
-    SteadyClock clock_;
+    RecordingClock clock_;
     GatedSleep sleep_;
     AccessRefusals refusals_;  // this test's, so none leaks into the next
     std::unique_ptr<CMainDlg> window_;

@@ -126,6 +126,26 @@ TEST_F(MainWindowTest, MovingBrightnessOnEffect5SavesAndSends) {
     EXPECT_EQ(Sent().back(), (Bytes{0x07, 0xFF, 0xFF, 0x05, 0x03, 0x02, 0x00, 0x00}));
 }
 
+TEST_F(MainWindowTest, WithoutTheKeyboardChangesAreStoredWithoutWaitingForAGap) {
+    keyboard_.Unplug();
+    Open();
+    // Start-up, an effect and three slider moves: none sleeps out a report gap.
+    Choose("cbx_color_effect", 5);
+    for (int brightness : {1, 2, 3}) Slide("bar_const_brightness_1", brightness);
+    Slide("bar_side_brightness", 4);
+    EXPECT_EQ(clock_.sleeps(), 0);
+    EXPECT_EQ(ReloadedEffects(StoreFile("ledeffect.xml")).GetEntry(5)->brightness, 3);
+    EXPECT_TRUE(Sent().empty());
+    // With the keyboard back the reports are paced again.
+    keyboard_.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return window_->device().IsOpen(); }));
+    Slide("bar_const_brightness_1", 4);
+    Slide("bar_const_brightness_1", 5);
+    EXPECT_GE(clock_.sleeps(), 1);
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent().back(), (Bytes{0x07, 0xFF, 0xFF, 0x05, 0x05, 0x01, 0x00, 0x00}));
+}
+
 TEST_F(MainWindowTest, SideModeLabelAndLevel) {
     Open();
     Choose("cbx_side_color_effect", 1);

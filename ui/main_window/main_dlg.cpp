@@ -327,11 +327,17 @@ bool CMainDlg::OnCoordButtonClick(int32_t id, QString name, bool up, uint32_t, Q
     return keyPanel_ ? keyPanel_->OnCoordButtonClick(id, name, up) : false;
 }
 
+// Without a keyboard no report can reach one: the stores keep the change, and
+// the window does not sleep out a gap that spaces nothing (a slider dragged
+// with the keyboard away would stall at ten steps a second, and the start
+// would wait 100 ms before the window shows). An arrival marks the gap anew.
 void CMainDlg::SendMainLighting(int32_t effect) {
+    if (!device_.IsOpen()) return;
     keydeck::SendMainLighting(device_, pacer_, GetLedEffectStore(), effect);
 }
 
 void CMainDlg::SendSideLight(int32_t mode) {
+    if (!device_.IsOpen()) return;
     keydeck::SendSideLight(device_, pacer_, GetSideLightStore(), mode);
 }
 
