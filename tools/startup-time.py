@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
-"""startup-time.py RUNS COMMAND...: time from start to the first mapped window.
+"""startup-time.py RUNS COMMAND [-- COMMAND ...]: time from start to the first mapped window.
 
-Starts COMMAND RUNS times under a private Xvfb display and a private runtime
-folder, and measures each time from just before the start until the X server
-reports the first top-level window mapped (MapNotify on the root). Prints the
-median and the spread in milliseconds. Compare
-  tools/startup-time.py 20 build/release/bin/keydeck
-  tools/startup-time.py 20 build/release/bench/qt/minimal_window
+Starts each COMMAND RUNS times under one private Xvfb display, each start with a
+fresh private home and runtime folder, and measures from just before the start
+until the X server reports the first top-level window mapped (MapNotify on the
+root). With several commands the starts take turns, so a busy moment of the
+machine falls on all of them alike. Prints the median, the quartiles and the
+spread in milliseconds, and each command's median against the first's:
+  tools/startup-time.py 40 build/release/bench/qt/minimal_window -- build/release/bin/keydeck
 """
 import ctypes
 import ctypes.util
@@ -46,9 +47,43 @@ def wait_for_map(display, deadline):
     return None
 
 
+def time_one(display, number, command):
+    with tempfile.TemporaryDirectory() as work:
+        env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb",
+                   XDG_RUNTIME_DIR=work, HOME=work)
+        os.chmod(work, 0o700)
+        start = time.monotonic()
+        child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        mapped = wait_for_map(display, start + 20)
+        child.terminate()
+        child.wait()
+        if mapped is None:
+            sys.exit(f"{command[0]}: no window was mapped within 20 s")
+        # Let the unmap and destroy events of this run pass.
+        time.sleep(0.2)
+        while x11.XPending(display):
+            x11.XNextEvent(display, ctypes.create_string_buffer(192))
+        return (mapped - start) * 1000
+
+
+def split_commands(words):
+    commands = [[]]
+    for word in words:
+        if word == "--":
+            commands.append([])
+        else:
+            commands[-1].append(word)
+    if any(not command for command in commands):
+        sys.exit(__doc__)
+    return commands
+
+
 def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
     runs = int(sys.argv[1])
-    command = sys.argv[2:]
+    commands = split_commands(sys.argv[2:])
     number = 100 + random.randrange(800)
     xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1280x1024x24",
                              "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
@@ -60,27 +95,17 @@ def main():
             sys.exit("cannot open the Xvfb display")
         x11.XSelectInput(display, x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK)
         x11.XFlush(display)
-        times = []
+        times = [[] for _ in commands]
         for _ in range(runs):
-            with tempfile.TemporaryDirectory() as work:
-                env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb",
-                           XDG_RUNTIME_DIR=work, HOME=work)
-                os.chmod(work, 0o700)
-                start = time.monotonic()
-                child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL)
-                mapped = wait_for_map(display, start + 20)
-                child.terminate()
-                child.wait()
-                if mapped is None:
-                    sys.exit(f"{command[0]}: no window was mapped within 20 s")
-                times.append((mapped - start) * 1000)
-                # Let the unmap and destroy events of this run pass.
-                time.sleep(0.2)
-                while x11.XPending(display):
-                    x11.XNextEvent(display, ctypes.create_string_buffer(192))
-        print(f"{' '.join(command)}: median {statistics.median(times):.1f} ms to the mapped "
-              f"window, min {min(times):.1f}, max {max(times):.1f} ({runs} runs)")
+            for index, command in enumerate(commands):
+                times[index].append(time_one(display, number, command))
+        first = statistics.median(times[0])
+        for command, measured in zip(commands, times):
+            quartiles = statistics.quantiles(measured, n=4) if len(measured) > 1 else measured * 3
+            median = statistics.median(measured)
+            print(f"{' '.join(command)}: median {median:.1f} ms to the mapped window "
+                  f"(quartiles {quartiles[0]:.1f}-{quartiles[2]:.1f}, min {min(measured):.1f}, "
+                  f"max {max(measured):.1f}, {runs} runs), {median / first:.2f}x the first")
     finally:
         xvfb.terminate()
         xvfb.wait()
