@@ -138,7 +138,12 @@ QByteArray ResourceIndex::Read(QStringView resource) const {
 QPixmap ResourceIndex::Image(QStringView resource) const {
     QPixmap pixmap;
     const QByteArray bytes = Read(resource);
-    if (bytes.isEmpty() || !pixmap.loadFromData(bytes)) {
+    // Named by its file's suffix, a picture is decoded without first asking
+    // every image plugin (and loading each) whether it knows the bytes.
+    const QByteArray format =
+        QByteArray::fromStdString(PathToUtf8(FilePath(resource).extension())).mid(1).toLower();
+    if (bytes.isEmpty() ||
+        !(pixmap.loadFromData(bytes, format.constData()) || pixmap.loadFromData(bytes))) {
         qCWarning(lcResources, "image %s does not load", qPrintable(resource.toString()));
         return {};
     }

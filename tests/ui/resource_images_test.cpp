@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "platform/text.h"
+#include "ui/framework/resource_index.h"
+
+namespace keydeck {
+namespace {
+
+QByteArray Picture(const char* format) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return bytes;
+}
+
+void Write(const std::filesystem::path& path, const QByteArray& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+}
+
+TEST(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path root = PathFromUtf8(dir.path().toStdString());
+    Write(root / "index.xml", R"(<resources>
+        <file type="UIDEF" name="XML_INIT" path="uidef/init.xml"/>
+        <file type="main" name="named" path="named.png"/>
+        <file type="main" name="upper" path="upper.PNG"/>
+        <file type="main" name="misnamed" path="misnamed.jpg"/>
+        <file type="main" name="unnamed" path="unnamed"/>
+        <file type="main" name="broken" path="broken.png"/>
+        </resources>)");
+    Write(root / "uidef" / "init.xml", "<uidef/>");
+    for (const char* name : {"named.png", "upper.PNG", "misnamed.jpg", "unnamed"})
+        Write(root / name, Picture("PNG"));
+    Write(root / "broken.png", "not a picture");
+    ResourceIndex resources;
+    resources.Load(root);
+
+    for (const auto name : {u"main:named", u"main:upper", u"main:misnamed", u"main:unnamed"}) {
+        const QPixmap pixmap = resources.Image(name);
+        EXPECT_EQ(pixmap.size(), QSize(3, 2)) << QString::fromUtf16(name).toStdString();
+    }
+    EXPECT_TRUE(resources.Image(u"main:broken").isNull());
+    EXPECT_TRUE(resources.Image(u"main:absent").isNull());
+}
+
+}  // namespace
+}  // namespace keydeck
