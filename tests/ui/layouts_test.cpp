@@ -1,6 +1,9 @@
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -96,6 +99,24 @@ const Required kMacroWidgets[] = {
 
 using LayoutTest = UiFixture;
 
+// What a user meets of each widget: kind, name, texts and list entries.
+QStringList Describe(const QWidget* root) {
+    QStringList lines;
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        QString line = QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() +
+                       u'|' + w->toolTip() + u'|' + w->accessibleName();
+        if (const auto* label = qobject_cast<const QLabel*>(w)) line += u'|' + label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            line += u'|' + button->text();
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w)) line += u'|' + edit->text();
+        if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            for (int i = 0; i < combo->count(); ++i) line += u'|' + combo->itemText(i);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 TEST_F(LayoutTest, MainWindowHoldsEveryWidgetWithItsKind) {
     auto root = LoadLayout(u"LAYOUT:XML_MAINWND");
     ASSERT_NE(root, nullptr);
@@ -155,6 +176,90 @@ TEST_F(LayoutTest, MissingLayoutLoadsNothingAndSaysSo) {
     EXPECT_EQ(loader.Load(u"LAYOUT:none"), nullptr);
     EXPECT_GT(loader.LastProblemCount(), 0);
 }
+
+TEST_F(LayoutTest, LoadIntoPutsTheThemeOnTheWindowAndKeepsTheLayout) {
+    for (const auto resource : {u"LAYOUT:XML_MAINWND", u"LAYOUT:macro"}) {
+        SCOPED_TRACE(QString::fromUtf16(resource).toStdString());
+        const LayoutLoader loader(registry_, context_);
+        const auto reference = loader.Load(resource);
+        ASSERT_NE(reference, nullptr);
+        ASSERT_FALSE(reference->styleSheet().isEmpty());
+        QWidget window;
+        QWidget* content = loader.LoadInto(resource, window);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(loader.LastProblemCount(), 0);
+        EXPECT_EQ(content->parentWidget(), &window);
+        // The theme lives once, on the window, where its menus and boxes find it.
+        EXPECT_EQ(window.styleSheet(), reference->styleSheet());
+        EXPECT_TRUE(content->styleSheet().isEmpty());
+        EXPECT_EQ(window.windowTitle(), reference->windowTitle());
+        EXPECT_EQ(window.minimumSize(), reference->minimumSize());
+        EXPECT_EQ(Describe(content), Describe(reference.get()));
+    }
+}
+
+// How the theme dresses each widget: size, font and colours.
+QStringList Dressing(QWidget* root) {
+    QStringList lines;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        // A list's popup is made when the style changes or when it first opens.
+        if (w->window() != root->window()) continue;
+        // A header keeps the size it had without a model until the editor gives it one.
+        if (qobject_cast<QHeaderView*>(w) != nullptr) continue;
+        w->ensurePolished();
+        const QSize hint = w->sizeHint();
+        lines.push_back(QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName() +
+                        u' ' + QString::number(hint.width()) + u'x' +
+                        QString::number(hint.height()) + u' ' + w->font().toString() + u' ' +
+                        w->palette().color(w->foregroundRole()).name() + u' ' +
+                        w->palette().color(w->backgroundRole()).name());
+    }
+    return lines;
+}
+
+TEST_F(LayoutTest, LoadIntoDressesEveryWidgetAsTheLayoutsOwnThemeWould) {
+    for (const auto resource : {u"LAYOUT:XML_MAINWND", u"LAYOUT:macro"}) {
+        SCOPED_TRACE(QString::fromUtf16(resource).toStdString());
+        const LayoutLoader loader(registry_, context_);
+        // The plain way: the theme set on the window once everything is made.
+        QWidget referenceWindow;
+        const auto reference = loader.Load(resource, &referenceWindow);
+        ASSERT_NE(reference, nullptr);
+        referenceWindow.setStyleSheet(reference->styleSheet());
+        QWidget window;
+        QWidget* content = loader.LoadInto(resource, window);
+        ASSERT_NE(content, nullptr);
+        const QStringList got = Dressing(content);
+        const QStringList want = Dressing(reference.get());
+        ASSERT_EQ(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i].toStdString(), want[i].toStdString());
+    }
+}
+
+TEST_F(LayoutTest, LoadIntoAMissingLayoutLeavesTheWindowAsItWas) {
+    const LayoutLoader loader(registry_, context_);
+    QWidget window;
+    window.setStyleSheet(QStringLiteral("QWidget { color: red; }"));
+    EXPECT_EQ(loader.LoadInto(u"LAYOUT:none", window), nullptr);
+    EXPECT_GT(loader.LastProblemCount(), 0);
+    EXPECT_EQ(window.styleSheet(), QStringLiteral("QWidget { color: red; }"));
+    EXPECT_TRUE(window.children().isEmpty());
+}
+
+#ifdef __linux__
+TEST_F(LayoutTest, LoadingALayoutRunsNoDesignerPlugin) {
+    const QStringList libraryPaths = QCoreApplication::libraryPaths();
+    ASSERT_NE(LoadLayout(u"LAYOUT:XML_MAINWND"), nullptr);
+    EXPECT_EQ(QCoreApplication::libraryPaths(), libraryPaths);
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    EXPECT_FALSE(mapped.contains("/designer/")) << "a Designer plugin was loaded";
+}
+#endif
 
 TEST_F(LayoutTest, LanguageSwitchRetranslatesALoadedWindow) {
     auto root = LoadLayout(u"LAYOUT:XML_MAINWND");

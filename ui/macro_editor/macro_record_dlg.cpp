@@ -17,7 +17,6 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeView>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/app_settings.h"
@@ -86,17 +85,8 @@ MacroRecordDlg::~MacroRecordDlg() {
 }
 
 bool MacroRecordDlg::Create(const LayoutLoader& loader) {
-    auto root = loader.Load(u"LAYOUT:macro", this);
-    if (!root) return false;
-    root_ = root.release();  // owned by this dialog
-    root_->setWindowFlags(Qt::Widget);
-    auto* layout = new QVBoxLayout(this);  // owned by this dialog
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root_);
-    setStyleSheet(root_->styleSheet());
-    setWindowTitle(root_->windowTitle());
-    setMinimumSize(root_->minimumSize());
-    resize(root_->size());
+    root_ = loader.LoadInto(u"LAYOUT:macro", *this);
+    if (root_ == nullptr) return false;
     if (!LookUpWidgets()) return false;
     Open();
     // Frameless: the dialog moves by its own title bar.

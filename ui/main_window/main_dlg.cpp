@@ -16,7 +16,6 @@
 #include <QSystemTrayIcon>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "app/app_settings.h"
@@ -100,18 +99,9 @@ CMainDlg::~CMainDlg() {
 }
 
 bool CMainDlg::Create() {
-    auto root = loader_.Load(u"LAYOUT:XML_MAINWND", this);
-    if (!root) return false;
-    root_ = root.release();                // owned by this window from here on
-    auto* layout = new QVBoxLayout(this);  // owned by this window
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(root_);
-    // The theme reaches the window's menus and boxes too, not only the layout.
-    setStyleSheet(root_->styleSheet());
-    setWindowTitle(root_->windowTitle());
+    root_ = loader_.LoadInto(u"LAYOUT:XML_MAINWND", *this);
+    if (root_ == nullptr) return false;
     setWindowIcon(QIcon(context_.resources.Image(u"ICON:ICON_LOGO")));
-    setMinimumSize(root_->minimumSize());
-    resize(root_->size());
     return true;
 }
 
