@@ -104,25 +104,25 @@ QString TakeTopStyleSheet(QByteArray& bytes) {
 LayoutLoader::LayoutLoader(const WidgetRegistry& registry, UiContext& context)
     : registry_(registry), context_(context) {}
 
-std::unique_ptr<QWidget> LayoutLoader::Load(QStringView resource, QWidget* parent) const {
+QByteArray LayoutLoader::ReadLayout(QStringView resource) const {
     problems_ = 0;
     QByteArray bytes = context_.resources.Read(resource);
     if (bytes.isEmpty()) {
         qCCritical(lcLayout, "layout %s is missing", qPrintable(resource.toString()));
         ++problems_;
-        return nullptr;
     }
+    return bytes;
+}
+
+std::unique_ptr<QWidget> LayoutLoader::Load(QStringView resource, QWidget* parent) const {
+    QByteArray bytes = ReadLayout(resource);
+    if (bytes.isEmpty()) return nullptr;
     return LoadBytes(std::move(bytes), resource, parent);
 }
 
 QWidget* LayoutLoader::LoadInto(QStringView resource, QWidget& window) const {
-    problems_ = 0;
-    QByteArray bytes = context_.resources.Read(resource);
-    if (bytes.isEmpty()) {
-        qCCritical(lcLayout, "layout %s is missing", qPrintable(resource.toString()));
-        ++problems_;
-        return nullptr;
-    }
+    QByteArray bytes = ReadLayout(resource);
+    if (bytes.isEmpty()) return nullptr;
     // Set on the still empty window, the sheet styles each widget as it is
     // made; set afterwards, it would restyle all of them a second time.
     const QString sheet = TakeTopStyleSheet(bytes);

@@ -29,6 +29,8 @@ public:
     int LastProblemCount() const { return problems_; }
 
 private:
+    // The layout's text; empty, logged and counted when it is missing.
+    QByteArray ReadLayout(QStringView resource) const;
     std::unique_ptr<QWidget> LoadBytes(QByteArray bytes, QStringView resource,
                                        QWidget* parent) const;
 
