@@ -3,33 +3,16 @@
 // display:
 //   take_macro_screenshots <program dir holding uires> <output folder> [scale]
 
-#include <QApplication>
-#include <QDir>
-#include <QPixmap>
 #include <QTabWidget>
-#include <cstdio>
 
-#include "app/app_settings.h"
-#include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
-#include "protocol/pacing.h"
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
-#include "ui/framework/layout_loader.h"
-#include "ui/framework/qt_dispatcher.h"
-#include "ui/framework/resource_index.h"
-#include "ui/framework/timeline.h"
-#include "ui/framework/translator.h"
+#include "tools/screenshots/stage.h"
 #include "ui/macro_editor/macro_record_dlg.h"
-#include "ui/main_window/main_dlg.h"
 #include "ui/widgets/coord_button_image.h"
-#include "ui/widgets/widget_kinds.h"
 
 namespace {
-
-void Settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
 
 // A small library as a user might have recorded it. The store has no file
 // here: nothing is written.
@@ -56,60 +39,35 @@ void SampleLibrary(keydeck::MacroStore& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <program dir> <output folder> [scale]\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path programDir = argv[1];
-    const QString outDir = QString::fromLocal8Bit(argv[2]);
-    if (argc > 3) qputenv("QT_SCALE_FACTOR", argv[3]);
-    QApplication app(argc, argv);
     using namespace keydeck;
-    ResourceIndex resources;
-    if (!resources.Load(programDir / "uires")) return 1;
-    GetAppSettings().LoadFrom(programDir / "config.xml");
+    using namespace keydeck::screenshots;
+    auto arguments = Arguments::Parse(argc, argv);
+    if (!arguments) return 2;
+    QApplication app(argc, argv);
+    Stage stage(app, std::move(*arguments));
+    if (!stage.Load()) return 1;
     SampleLibrary(GetMacroStore());
-    WidgetRegistry registry;
-    RegisterProgramWidgets(registry);
-    Timeline timeline;
-    UiContext context{resources, timeline, programDir};
-    TranslatorManager translators;
-    const LayoutLoader loader(registry, context);
     SimKeyboard keyboard;
-    QtDispatcher dispatcher(&app);
-    SimKeyInjector injector;
-    SimProgramLauncher launcher;
-    SimWorkstation workstation;
-    SteadyClock clock;
-    CMainDlg window(
-        loader, context, translators, resources.StringAt(0),
-        MainDlgPlatform{
-            keyboard, dispatcher, injector, launcher, workstation, clock, SleepFor, {}});
+    CMainDlg window(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+                    stage.Platform(keyboard));
     if (!window.Create()) return 1;
     window.Initialise();
     auto* image = window.findChild<CoordButtonImage*>(QStringLiteral("img_keyboard"));
     if (image == nullptr) return 1;
     const std::map<uint8_t, QString> keys{{0x43, QStringLiteral("C")}};
     MacroRecordDlg dialog(GetMacroStore(), *image, keys, &window);
-    if (!dialog.Create(loader)) return 1;
+    if (!dialog.Create(stage.loader)) return 1;
     dialog.show();
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tab_macro_mode_selection"));
     if (tabs == nullptr) return 1;
-    const QString suffix = argc > 3 ? QStringLiteral("_x%1").arg(argv[3]) : QString();
     for (const bool chinese : {false, true}) {
         if (!window.SetLanguage(chinese)) return 1;
         Settle();
         for (int page = 0; page < tabs->count(); ++page) {
             tabs->setCurrentIndex(page);
             Settle();
-            const QString file = QDir(outDir).filePath(QStringLiteral("macro_page%1_%2%3.png")
-                                                           .arg(page)
-                                                           .arg(chinese ? "cn" : "en", suffix));
-            if (!dialog.grab().save(file)) {
-                std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            if (!stage.Save(dialog.grab(), QStringLiteral("macro_page%1").arg(page), chinese))
                 return 1;
-            }
-            std::printf("%s\n", qPrintable(file));
         }
     }
     return 0;

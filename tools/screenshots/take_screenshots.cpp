@@ -4,29 +4,15 @@
 // (no udev rules), without a display:
 //   take_screenshots <program dir holding uires> <output folder> [scale]
 
-#include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPixmap>
-#include <cstdio>
-#include <cstdlib>
 
-#include "app/app_settings.h"
 #include "platform/access_refusals.h"
-#include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/device_status.h"
-#include "protocol/pacing.h"
 #include "stores/key_assignment_store.h"
-#include "ui/framework/layout_loader.h"
-#include "ui/framework/qt_dispatcher.h"
-#include "ui/framework/resource_index.h"
-#include "ui/framework/timeline.h"
-#include "ui/framework/translator.h"
-#include "ui/main_window/main_dlg.h"
-#include "ui/widgets/widget_kinds.h"
+#include "tools/screenshots/stage.h"
 
 namespace {
 
@@ -38,60 +24,28 @@ QPixmap WithPopup(QWidget& window, QWidget& popup) {
     return shot;
 }
 
-void Settle() {
-    // The window puts its own texts back once the layout has retranslated.
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <program dir> <output folder> [scale]\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path programDir = argv[1];
-    const QString outDir = QString::fromLocal8Bit(argv[2]);
-    if (argc > 3) qputenv("QT_SCALE_FACTOR", argv[3]);
-    QApplication app(argc, argv);
     using namespace keydeck;
-    ResourceIndex resources;
-    if (!resources.Load(programDir / "uires")) return 1;
-    GetAppSettings().LoadFrom(programDir / "config.xml");
-    // One assigned key, so the picture shows a mark. The stores have no files
-    // here: nothing is written.
+    using namespace keydeck::screenshots;
+    auto arguments = Arguments::Parse(argc, argv);
+    if (!arguments) return 2;
+    QApplication app(argc, argv);
+    Stage stage(app, std::move(*arguments));
+    if (!stage.Load()) return 1;
+    // One assigned key, so the picture shows a mark.
     GetKeyAssignmentStore().Upsert(KeyRecord{0x70, AssignmentType::Key, 0, "F1", "Copy", {}});
-    WidgetRegistry registry;
-    RegisterProgramWidgets(registry);
-    Timeline timeline;
-    UiContext context{resources, timeline, programDir};
-    TranslatorManager translators;
-    const LayoutLoader loader(registry, context);
     SimKeyboard::Config config;
     config.firmwareVersion = 0x0102;  // as keydeck-demo
     SimKeyboard keyboard(config);
-    QtDispatcher dispatcher(&app);
-    SimKeyInjector injector;
-    SimProgramLauncher launcher;
-    SimWorkstation workstation;
-    SteadyClock clock;
-    CMainDlg window(
-        loader, context, translators, resources.StringAt(0),
-        MainDlgPlatform{
-            keyboard, dispatcher, injector, launcher, workstation, clock, SleepFor, {}});
+    CMainDlg window(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+                    stage.Platform(keyboard));
     if (!window.Create()) return 1;
     window.Initialise();
     window.show();
-    const QString suffix = argc > 3 ? QStringLiteral("_x%1").arg(argv[3]) : QString();
-    auto save = [&](const QPixmap& shot, const char* name, bool chinese) {
-        const QString file = QDir(outDir).filePath(
-            QStringLiteral("%1_%2%3.png").arg(QLatin1String(name), chinese ? "cn" : "en", suffix));
-        if (!shot.save(file)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            return false;
-        }
-        std::printf("%s\n", qPrintable(file));
-        return true;
+    auto save = [&stage](const QPixmap& shot, const char* name, bool chinese) {
+        return stage.Save(shot, QLatin1String(name), chinese);
     };
     for (const bool chinese : {false, true}) {
         if (!window.SetLanguage(chinese)) return 1;
@@ -124,16 +78,8 @@ int main(int argc, char** argv) {
     refusals.Record(DeviceAccess::kKeyboards, "/dev/input/event3");
     refusals.Record(DeviceAccess::kKeyOutput, "/dev/uinput");
     refusals.Record(DeviceAccess::kKeyboard, "/dev/hidraw2");
-    CMainDlg refused(loader, context, translators, resources.StringAt(0),
-                     MainDlgPlatform{refusedKeyboard,
-                                     dispatcher,
-                                     injector,
-                                     launcher,
-                                     workstation,
-                                     clock,
-                                     SleepFor,
-                                     {},
-                                     refusals});
+    CMainDlg refused(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+                     stage.Platform(refusedKeyboard, refusals));
     if (!refused.Create()) return 1;
     refused.Initialise();
     refused.show();
