@@ -3,12 +3,10 @@
 // Debian's interception-tools ("interception -g | uinput -d") and a bare
 // grab-and-reinject loop. Prints p50 and p99 of each and KeyDeck's ratios.
 // Runs as root inside the VM (bench_input_latency_vm); a benchmark, never a test.
-#include <dirent.h>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
-#include <linux/uhid.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -35,6 +33,7 @@
 #include "platform/linux/evdev_keyboard_hook.h"
 #include "platform/linux/uinput_output.h"
 #include "platform/sim/sim_input.h"
+#include "tests/kernel/uhid_boot_keyboard.h"
 
 using namespace keydeck;
 using namespace std::chrono_literals;
@@ -51,95 +50,9 @@ double NowUs() {
     return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
 }
 
-class UhidKeyboard {
-public:
-    UhidKeyboard() {
-        fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        static const unsigned char kDescriptor[] = {
-            0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7,
-            0x15, 0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01,
-            0x75, 0x08, 0x81, 0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00, 0x25, 0x65,
-            0x05, 0x07, 0x19, 0x00, 0x29, 0x65, 0x81, 0x00, 0xC0};
-        uhid_event ev{};
-        ev.type = UHID_CREATE2;
-        std::snprintf(reinterpret_cast<char*>(ev.u.create2.name), sizeof ev.u.create2.name, "%s",
-                      kSourceName);
-        ev.u.create2.rd_size = sizeof kDescriptor;
-        ev.u.create2.bus = 0x03;
-        ev.u.create2.vendor = 0x1234;
-        ev.u.create2.product = 0x5679;
-        std::memcpy(ev.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
-        if (fd_ >= 0 && ::write(fd_, &ev, sizeof ev) != sizeof ev) fd_ = -1;
-    }
-    void Key(unsigned char usage) {
-        uhid_event drain;
-        while (::read(fd_, &drain, sizeof drain) > 0) {
-        }
-        uhid_event ev{};
-        ev.type = UHID_INPUT2;
-        ev.u.input2.size = 8;
-        ev.u.input2.data[2] = usage;
-        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
-    }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-std::set<std::string> EventNodes() {
-    std::set<std::string> nodes;
-    if (DIR* dir = ::opendir("/dev/input")) {
-        while (dirent* e = ::readdir(dir)) {
-            if (std::strncmp(e->d_name, "event", 5) == 0)
-                nodes.insert(std::string("/dev/input/") + e->d_name);
-        }
-        ::closedir(dir);
-    }
-    return nodes;
-}
-
-std::string NameOf(const std::string& node) {
-    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
-    char name[256] = {};
-    if (fd >= 0) {
-        ::ioctl(fd, EVIOCGNAME(sizeof name - 1), name);
-        ::close(fd);
-    }
-    return name;
-}
-
-// A node named `name` not in `except`, once it appears.
-std::string WaitNode(const std::string& name, const std::set<std::string>& except) {
-    for (int i = 0; i < 500; ++i) {
-        for (const auto& n : EventNodes()) {
-            if (!except.count(n) && NameOf(n) == name) return n;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return {};
-}
-
-bool Held(const std::string& node) {
-    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool busy = ::ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY;
-    if (!busy) ::ioctl(fd, EVIOCGRAB, 0);
-    ::close(fd);
-    return busy;
-}
-
-bool WaitHeld(const std::string& node, bool held) {
-    for (int i = 0; i < 500; ++i) {
-        if (Held(node) == held) return true;
-        std::this_thread::sleep_for(10ms);
-    }
-    return false;
-}
-
 // Types `count` presses and releases of one key and times each event from the
 // write into uhid until it is read from `outNode`.
-void Measure(UhidKeyboard& source, const std::string& outNode, std::vector<double>& samples) {
+void Measure(UhidBootKeyboard& source, const std::string& outNode, std::vector<double>& samples) {
     const int out = ::open(outNode.c_str(), O_RDONLY | O_NONBLOCK);
     if (out < 0) return;
     input_event ev;
@@ -148,7 +61,8 @@ void Measure(UhidKeyboard& source, const std::string& outNode, std::vector<doubl
     for (int i = 0; i < kEventsPerRound; ++i) {
         for (int value : {1, 0}) {
             const double start = NowUs();
-            source.Key(value ? 0x1B : 0);  // X
+            source.Report(value ? std::vector<unsigned char>{0x1B}
+                                : std::vector<unsigned char>{});  // X
             bool seen = false;
             while (!seen) {
                 pollfd p{out, POLLIN, 0};
@@ -213,8 +127,8 @@ double Percentile(std::vector<double> v, double p) {
 }  // namespace
 
 int main() {
-    UhidKeyboard source;
-    const std::string sourceNode = WaitNode(kSourceName, {});
+    UhidBootKeyboard source(kSourceName, 0x5679);
+    const std::string sourceNode = source.Node();
     if (!source.ok() || sourceNode.empty()) {
         std::printf("FAIL: no uhid keyboard\n");
         return 1;
@@ -244,10 +158,10 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
         {
             actions.Publish(active);
-            if (!WaitHeld(sourceNode, true)) std::printf("FAIL: KeyDeck did not grab\n");
+            if (!WaitHeld(sourceNode, true, 5s)) std::printf("FAIL: KeyDeck did not grab\n");
             Measure(source, GetUinputOutput()->DevNode(), samples["keydeck"]);
             actions.Publish({});
-            WaitHeld(sourceNode, false);
+            WaitHeld(sourceNode, false, 5s);
         }
         {
             const auto before = EventNodes();
@@ -259,15 +173,15 @@ int main() {
                 ::execl("/bin/busybox", "sh", "-c", cmd.c_str(), nullptr);
                 _exit(127);
             }
-            const std::string out = WaitNode(kSourceName, before);
-            if (out.empty() || !WaitHeld(sourceNode, true)) {
+            const std::string out = WaitForNode(kSourceName, before);
+            if (out.empty() || !WaitHeld(sourceNode, true, 5s)) {
                 std::printf("FAIL: interception-tools did not start\n");
             } else {
                 Measure(source, out, samples["interception"]);
             }
             ::kill(-pid, SIGTERM);
             ::waitpid(pid, nullptr, 0);
-            WaitHeld(sourceNode, false);
+            WaitHeld(sourceNode, false, 5s);
         }
         {
             BareLoop bare(sourceNode);

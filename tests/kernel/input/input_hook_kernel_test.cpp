@@ -1,11 +1,9 @@
 // Types on a uinput keyboard through the Linux hook backend and reads what
 // KeyDeck's output keyboard produces. Runs as root inside the test VM.
-#include <dirent.h>
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
 #include <libevdev/libevdev.h>
 #include <linux/input.h>
-#include <linux/uhid.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -38,6 +36,7 @@
 #include "stores/key_assignment_store.h"
 #include "stores/key_names.h"
 #include "tasks/task_thread.h"
+#include "tests/kernel/uhid_boot_keyboard.h"
 
 using namespace keydeck;
 using namespace std::chrono_literals;
@@ -54,87 +53,6 @@ struct KeyOut {
     int code;
     int value;
     double ms;
-};
-
-// A USB boot keyboard made through uhid: a real HID input device to the kernel,
-// with lock lights, unlike a uinput one (which KeyDeck leaves alone).
-class UhidKeyboard {
-public:
-    explicit UhidKeyboard(const char* name) : name_(name) {
-        fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) return;
-        static const unsigned char kDescriptor[] = {
-            0x05, 0x01, 0x09, 0x06, 0xA1, 0x01, 0x05, 0x07, 0x19, 0xE0, 0x29, 0xE7, 0x15,
-            0x00, 0x25, 0x01, 0x75, 0x01, 0x95, 0x08, 0x81, 0x02, 0x95, 0x01, 0x75, 0x08,
-            0x81, 0x01, 0x95, 0x05, 0x75, 0x01, 0x05, 0x08, 0x19, 0x01, 0x29, 0x05, 0x91,
-            0x02, 0x95, 0x01, 0x75, 0x03, 0x91, 0x01, 0x95, 0x06, 0x75, 0x08, 0x15, 0x00,
-            0x25, 0x65, 0x05, 0x07, 0x19, 0x00, 0x29, 0x65, 0x81, 0x00, 0xC0};
-        uhid_event ev{};
-        ev.type = UHID_CREATE2;
-        std::snprintf(reinterpret_cast<char*>(ev.u.create2.name), sizeof ev.u.create2.name, "%s",
-                      name);
-        ev.u.create2.rd_size = sizeof kDescriptor;
-        ev.u.create2.bus = 0x03;
-        ev.u.create2.vendor = 0x1234;
-        ev.u.create2.product = 0x5678;
-        std::memcpy(ev.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
-        if (::write(fd_, &ev, sizeof ev) != sizeof ev) {
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-    ~UhidKeyboard() { Destroy(); }
-    void Destroy() {
-        if (fd_ < 0) return;
-        uhid_event ev{};
-        ev.type = UHID_DESTROY;
-        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
-        ::close(fd_);
-        fd_ = -1;
-    }
-    // The evdev node of the keyboard, once the kernel made it.
-    std::string Node() {
-        for (int i = 0; i < 300 && fd_ >= 0; ++i) {
-            DIR* dir = ::opendir("/dev/input");
-            while (dirent* e = dir ? ::readdir(dir) : nullptr) {
-                if (std::strncmp(e->d_name, "event", 5) != 0) continue;
-                const std::string path = std::string("/dev/input/") + e->d_name;
-                const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-                char name[256] = {};
-                if (fd >= 0 && ::ioctl(fd, EVIOCGNAME(sizeof name - 1), name) >= 0 &&
-                    name_ == name) {
-                    ::close(fd);
-                    ::closedir(dir);
-                    return path;
-                }
-                if (fd >= 0) ::close(fd);
-            }
-            if (dir) ::closedir(dir);
-            std::this_thread::sleep_for(10ms);
-        }
-        return {};
-    }
-    // The keys (HID usages) down, in one report.
-    void Report(std::vector<unsigned char> usages) {
-        Drain();
-        uhid_event ev{};
-        ev.type = UHID_INPUT2;
-        ev.u.input2.size = 8;
-        for (std::size_t i = 0; i < usages.size() && i < 6; ++i)
-            ev.u.input2.data[2 + i] = usages[i];
-        [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);
-    }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    // Light changes and open/close notices from the kernel; nobody needs them.
-    void Drain() {
-        uhid_event ev;
-        while (::read(fd_, &ev, sizeof ev) > 0) {
-        }
-    }
-    std::string name_;
-    int fd_ = -1;
 };
 
 // Everything KeyDeck's output keyboard produces, read as it comes so that the
@@ -191,25 +109,6 @@ public:
 private:
     bool done_ = false;
 };
-
-// Whether another program (the hook) holds `node`: a grab of our own fails then.
-bool HeldByAnother(const std::string& node) {
-    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    const bool busy = ::ioctl(fd, EVIOCGRAB, 1) != 0 && errno == EBUSY;
-    if (!busy) ::ioctl(fd, EVIOCGRAB, 0);
-    ::close(fd);
-    return busy;
-}
-
-bool WaitHeld(const std::string& node, bool held, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (HeldByAnother(node) == held) return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
 
 std::string Keys(const std::vector<std::pair<int, int>>& keys) {
     std::string out;
@@ -431,7 +330,7 @@ int main() {
     {
         // The thread that publishes (the UI thread) stops for 5 s while 500 keys
         // are typed: every one comes out, in order, A replaced by B.
-        UhidKeyboard keyboard("KeyDeck uhid keyboard 1");
+        UhidBootKeyboard keyboard("KeyDeck uhid keyboard 1");
         const std::string node = keyboard.Node();
         Check(keyboard.ok() && !node.empty(), "uhid keyboard " + node);
         Check(WaitHeld(node, true, 5s), "uhid keyboard taken");
@@ -474,7 +373,7 @@ int main() {
     {
         // Lock lights that the system sets on the output keyboard reach the
         // grabbed keyboard.
-        UhidKeyboard keyboard("KeyDeck uhid keyboard 2");
+        UhidBootKeyboard keyboard("KeyDeck uhid keyboard 2");
         const std::string node = keyboard.Node();
         Check(WaitHeld(node, true, 5s), "second uhid keyboard taken");
         const int ledOut = ::open(outNode.c_str(), O_WRONLY);
@@ -556,7 +455,7 @@ int main() {
         // arrive than the kernel keeps: after SYN_DROPPED the release of a key
         // that went out pressed must still come out.
         actions.Publish(MakeHookSnapshot(store, settings, true, {}));
-        UhidKeyboard keyboard("KeyDeck uhid keyboard 3");
+        UhidBootKeyboard keyboard("KeyDeck uhid keyboard 3");
         const std::string node = keyboard.Node();
         Check(WaitHeld(node, true, 5s), "third uhid keyboard taken");
         keyboard.Report({0x1D});  // Z down
