@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/atomic_file_detail.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 
 namespace keydeck {
@@ -16,17 +16,6 @@ namespace {
 // No system gives out process ids this large, so a file naming it is the
 // leftover of a process that is gone.
 constexpr const char* kGonePid = "999999996";
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void Write(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 std::vector<std::string> Names(const std::filesystem::path& dir) {
     std::vector<std::string> names;

@@ -10,10 +10,8 @@
 #include <QSlider>
 #include <QTimer>
 #include <condition_variable>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -25,6 +23,7 @@
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
 #include "stores/side_light_store.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_dir.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/qt_dispatcher.h"
@@ -135,15 +134,8 @@ protected:
     }
 
     std::filesystem::path StoreFile(const char* name) const { return dir_.path() / name; }
-    void WriteFile(const char* name, const std::string& text) {
-        std::ofstream(StoreFile(name), std::ios::binary) << text;
-    }
-    std::string ReadFile(const char* name) const {
-        std::ifstream in(StoreFile(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    void WriteFile(const char* name, const std::string& text) { Write(StoreFile(name), text); }
+    std::string ReadFile(const char* name) const { return ReadAll(StoreFile(name)); }
 
     CMainDlg& Open(bool trayAvailable = true) {
         const LayoutLoader loader(registry_, context_);
