@@ -36,14 +36,14 @@ if(KEYDECK_BUILD_BENCH)
     find_package(benchmark REQUIRED)
 endif()
 
-# The GUI needs Qt 6 Widgets and UiTools; Qt for Windows is not packaged here.
+# The GUI needs Qt 6 Widgets (uic compiles the layouts); the tests add QtTest.
 set(KEYDECK_GUI OFF)
 if(NOT KEYDECK_BUILD_GUI STREQUAL "OFF")
-    find_package(Qt6 6.2 QUIET COMPONENTS Widgets UiTools Network Test)
-    if(Qt6_FOUND)
+    find_package(Qt6 6.2 QUIET COMPONENTS Widgets Test)
+    if(Qt6_FOUND AND TARGET Qt6::uic)
         set(KEYDECK_GUI ON)
     elseif(KEYDECK_BUILD_GUI STREQUAL "ON")
-        message(FATAL_ERROR "KEYDECK_BUILD_GUI=ON but Qt 6 (Widgets, UiTools, Network, Test) was not found")
+        message(FATAL_ERROR "KEYDECK_BUILD_GUI=ON but Qt 6 (Widgets, Test, uic) was not found")
     else()
         message(STATUS "Qt 6 not found: building the core without the GUI")
     endif()

@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-test}
 pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev
-      qt6-base-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev qt6-tools-dev qt6-tools-dev-tools libqt6uitools6 libqt6svg6 qt6-qpa-plugins
+      qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev libvulkan-dev libqt6svg6 qt6-qpa-plugins
       fonts-noto-cjk dpkg-dev)
 if [ "$what" = test ]; then
     pkgs+=(clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev

@@ -16,14 +16,14 @@
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
 #include "stores/side_light_store.h"
-#include "ui/framework/layout_loader.h"
+#include "ui/framework/layout_builder.h"
 #include "ui/framework/qt_dispatcher.h"
 #include "ui/framework/resource_index.h"
 #include "ui/framework/timeline.h"
 #include "ui/framework/translator.h"
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
+#include "ui/layouts/compiled_layouts.h"
 #include "ui/main_window/main_dlg.h"
-#include "ui/widgets/widget_kinds.h"
 
 Q_LOGGING_CATEGORY(lcStartup, "keydeck.startup")
 
@@ -76,8 +76,6 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     GetAppSettings().LoadFrom(dirs.SettingsFile());
     translators.SetLanguage(resources, GetAppSettings().chinese);
 
-    WidgetRegistry registry;
-    RegisterProgramWidgets(registry);
     Timeline timeline;
     timeline.Start();
     UiContext context{resources, timeline, dirs.resources};
@@ -102,9 +100,9 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
 
     int result = 0;
     {
-        const LayoutLoader loader(registry, context);
+        const LayoutBuilder layouts(CompiledLayouts(), context);
         SteadyClock clock;
-        CMainDlg mainDlg(loader, context, translators, instanceName,
+        CMainDlg mainDlg(layouts, context, translators, instanceName,
                          MainDlgPlatform{platform.hid,
                                          dispatcher,
                                          platform.injector,

@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <pugixml.hpp>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/app_settings.h"
 #include "app/widget_ids.h"
@@ -171,23 +175,106 @@ TEST_F(LayoutTest, LookupByIdChecksTheKind) {
     EXPECT_EQ(WidgetIdOf(u"btnDelete"), 0x1003B);
 }
 
-TEST_F(LayoutTest, MissingLayoutLoadsNothingAndSaysSo) {
-    const LayoutLoader loader(registry_, context_);
-    EXPECT_EQ(loader.Load(u"LAYOUT:none"), nullptr);
-    EXPECT_GT(loader.LastProblemCount(), 0);
+TEST_F(LayoutTest, MissingLayoutBuildsNothingAndSaysSo) {
+    const LayoutBuilder layouts(CompiledLayouts(), context_);
+    EXPECT_EQ(layouts.Build(u"LAYOUT:none"), nullptr);
+    EXPECT_GT(layouts.LastProblemCount(), 0);
 }
 
-TEST_F(LayoutTest, LoadIntoPutsTheThemeOnTheWindowAndKeepsTheLayout) {
+// The layout file as written: every widget's kind and name, its own texts,
+// the theme, title and sizes of its top widget.
+struct LayoutSource {
+    struct Widget {
+        QString className;
+        QString name;
+        std::vector<std::pair<QString, QString>> texts;  // property, English text
+    };
+    std::vector<Widget> widgets;
+    QString theme;
+    QString title;
+    QSize minimumSize;
+    QSize size;
+};
+
+LayoutSource ReadLayoutSource(const QByteArray& bytes) {
+    LayoutSource source;
+    pugi::xml_document doc;
+    if (!doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
+                         pugi::parse_default | pugi::parse_ws_pcdata)) {
+        return source;
+    }
+    const pugi::xml_node top = doc.child("ui").child("widget");
+    const auto text = [](pugi::xml_node node) { return QString::fromUtf8(node.child_value()); };
+    for (const pugi::xml_node property : top.children("property")) {
+        const std::string_view name = property.attribute("name").as_string();
+        if (name == "styleSheet") source.theme = text(property.child("string"));
+        if (name == "windowTitle") source.title = text(property.child("string"));
+        if (name == "minimumSize") {
+            source.minimumSize = QSize(property.child("size").child("width").text().as_int(),
+                                       property.child("size").child("height").text().as_int());
+        }
+        if (name == "geometry") {
+            source.size = QSize(property.child("rect").child("width").text().as_int(),
+                                property.child("rect").child("height").text().as_int());
+        }
+    }
+    for (const pugi::xpath_node found : doc.select_nodes("//widget")) {
+        const pugi::xml_node widget = found.node();
+        LayoutSource::Widget entry{QString::fromUtf8(widget.attribute("class").as_string()),
+                                   QString::fromUtf8(widget.attribute("name").as_string()),
+                                   {}};
+        for (const pugi::xml_node property : widget.children("property")) {
+            const std::string_view name = property.attribute("name").as_string();
+            if (name == "text" || name == "toolTip" || name == "accessibleName") {
+                entry.texts.emplace_back(QString::fromUtf8(name.data(), name.size()),
+                                         text(property.child("string")));
+            }
+        }
+        source.widgets.push_back(std::move(entry));
+    }
+    return source;
+}
+
+TEST_F(LayoutTest, EveryLayoutIsBuiltAsItsFileDescribesIt) {
     for (const auto resource : {u"LAYOUT:XML_MAINWND", u"LAYOUT:macro"}) {
         SCOPED_TRACE(QString::fromUtf16(resource).toStdString());
-        const LayoutLoader loader(registry_, context_);
-        const auto reference = loader.Load(resource);
+        const LayoutSource source = ReadLayoutSource(resources_.Read(resource));
+        ASSERT_GT(source.widgets.size(), 20u);
+        ASSERT_FALSE(source.theme.isEmpty());
+        const LayoutBuilder layouts(CompiledLayouts(), context_);
+        QWidget window;
+        QWidget* content = layouts.BuildInto(resource, window);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(window.styleSheet(), source.theme);
+        EXPECT_EQ(window.windowTitle(), source.title);
+        EXPECT_EQ(window.minimumSize(), source.minimumSize);
+        EXPECT_EQ(window.size(), source.size);
+        for (const LayoutSource::Widget& widget : source.widgets) {
+            const QWidget* built = widget.name == source.widgets.front().name
+                                       ? content
+                                       : content->findChild<QWidget*>(widget.name);
+            ASSERT_NE(built, nullptr) << widget.name.toStdString();
+            EXPECT_EQ(QString::fromLatin1(built->metaObject()->className()), widget.className)
+                << widget.name.toStdString();
+            for (const auto& [property, text] : widget.texts) {
+                EXPECT_EQ(built->property(property.toLatin1().constData()).toString(), text)
+                    << widget.name.toStdString() << ' ' << property.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(LayoutTest, BuildIntoPutsTheThemeOnTheWindowAndKeepsTheLayout) {
+    for (const auto resource : {u"LAYOUT:XML_MAINWND", u"LAYOUT:macro"}) {
+        SCOPED_TRACE(QString::fromUtf16(resource).toStdString());
+        const LayoutBuilder layouts(CompiledLayouts(), context_);
+        const auto reference = layouts.Build(resource);
         ASSERT_NE(reference, nullptr);
         ASSERT_FALSE(reference->styleSheet().isEmpty());
         QWidget window;
-        QWidget* content = loader.LoadInto(resource, window);
+        QWidget* content = layouts.BuildInto(resource, window);
         ASSERT_NE(content, nullptr);
-        EXPECT_EQ(loader.LastProblemCount(), 0);
+        EXPECT_EQ(layouts.LastProblemCount(), 0);
         EXPECT_EQ(content->parentWidget(), &window);
         // The theme lives once, on the window, where its menus and boxes find it.
         EXPECT_EQ(window.styleSheet(), reference->styleSheet());
@@ -219,17 +306,19 @@ QStringList Dressing(QWidget* root) {
     return lines;
 }
 
-TEST_F(LayoutTest, LoadIntoDressesEveryWidgetAsTheLayoutsOwnThemeWould) {
+TEST_F(LayoutTest, BuildIntoDressesEveryWidgetAsTheLayoutsOwnThemeWould) {
     for (const auto resource : {u"LAYOUT:XML_MAINWND", u"LAYOUT:macro"}) {
         SCOPED_TRACE(QString::fromUtf16(resource).toStdString());
-        const LayoutLoader loader(registry_, context_);
+        const LayoutBuilder layouts(CompiledLayouts(), context_);
         // The plain way: the theme set on the window once everything is made.
         QWidget referenceWindow;
-        const auto reference = loader.Load(resource, &referenceWindow);
+        const auto reference = layouts.Build(resource, &referenceWindow);
         ASSERT_NE(reference, nullptr);
-        referenceWindow.setStyleSheet(reference->styleSheet());
+        const QString theme = reference->styleSheet();
+        reference->setStyleSheet(QString());
+        referenceWindow.setStyleSheet(theme);
         QWidget window;
-        QWidget* content = loader.LoadInto(resource, window);
+        QWidget* content = layouts.BuildInto(resource, window);
         ASSERT_NE(content, nullptr);
         const QStringList got = Dressing(content);
         const QStringList want = Dressing(reference.get());
@@ -239,18 +328,18 @@ TEST_F(LayoutTest, LoadIntoDressesEveryWidgetAsTheLayoutsOwnThemeWould) {
     }
 }
 
-TEST_F(LayoutTest, LoadIntoAMissingLayoutLeavesTheWindowAsItWas) {
-    const LayoutLoader loader(registry_, context_);
+TEST_F(LayoutTest, BuildIntoAMissingLayoutLeavesTheWindowAsItWas) {
+    const LayoutBuilder layouts(CompiledLayouts(), context_);
     QWidget window;
     window.setStyleSheet(QStringLiteral("QWidget { color: red; }"));
-    EXPECT_EQ(loader.LoadInto(u"LAYOUT:none", window), nullptr);
-    EXPECT_GT(loader.LastProblemCount(), 0);
+    EXPECT_EQ(layouts.BuildInto(u"LAYOUT:none", window), nullptr);
+    EXPECT_GT(layouts.LastProblemCount(), 0);
     EXPECT_EQ(window.styleSheet(), QStringLiteral("QWidget { color: red; }"));
     EXPECT_TRUE(window.children().isEmpty());
 }
 
 #ifdef __linux__
-TEST_F(LayoutTest, LoadingALayoutRunsNoDesignerPlugin) {
+TEST_F(LayoutTest, BuildingALayoutRunsNoDesignerPlugin) {
     const QStringList libraryPaths = QCoreApplication::libraryPaths();
     ASSERT_NE(LoadLayout(u"LAYOUT:XML_MAINWND"), nullptr);
     EXPECT_EQ(QCoreApplication::libraryPaths(), libraryPaths);

@@ -138,9 +138,9 @@ protected:
     std::string ReadFile(const char* name) const { return ReadAll(StoreFile(name)); }
 
     CMainDlg& Open(bool trayAvailable = true) {
-        const LayoutLoader loader(registry_, context_);
+        const LayoutBuilder layouts(CompiledLayouts(), context_);
         window_ = std::make_unique<CMainDlg>(
-            loader, context_, Translators(), resources_.StringAt(0),
+            layouts, context_, Translators(), resources_.StringAt(0),
             MainDlgPlatform{keyboard_, dispatcher_, injector_, launcher_, workstation_, clock_,
                             sleep_.Function(), [trayAvailable] { return trayAvailable; },
                             refusals_});

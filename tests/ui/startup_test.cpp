@@ -8,11 +8,13 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/shell/startup.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "tests/support/temp_dir.h"
+#include "ui/main_window/main_dlg.h"
 
 namespace keydeck {
 namespace {
@@ -53,12 +55,14 @@ struct FailedStart {
     std::string stderrText;
 };
 
-FailedStart StartWith(const ProgramDirectories& dirs) {
+FailedStart StartWith(const ProgramDirectories& dirs,
+                      std::function<void(CMainDlg&, IDispatcher&)> onWindowReady = {}) {
     SimKeyboard keyboard;
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
-    PlatformServices platform{keyboard, {}, injector, launcher, workstation, {}, dirs};
+    PlatformServices platform{
+        keyboard, {}, injector, launcher, workstation, std::move(onWindowReady), dirs};
     FailedStart result;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -77,7 +81,7 @@ FailedStart StartWith(const ProgramDirectories& dirs) {
     return result;
 }
 
-TEST(StartupTest, MissingOrBrokenResourcesSayWhyAndExitNonZero) {
+TEST(StartupTest, MissingResourcesSayWhyAndExitNonZero) {
     TempDir dir;
     const ProgramDirectories dirs{dir.path(), dir.path(), dir.path()};
     // No uires at all.
@@ -85,15 +89,25 @@ TEST(StartupTest, MissingOrBrokenResourcesSayWhyAndExitNonZero) {
     EXPECT_EQ(none.code, kExitNoResources);
     EXPECT_TRUE(none.boxText.contains(QStringLiteral("uires"))) << none.boxText.toStdString();
     EXPECT_NE(none.stderrText.find("uires"), std::string::npos) << none.stderrText;
-    // The resources are there but the main window's layout is not a layout.
+}
+
+TEST(StartupTest, TheWindowIsCompiledInAndReadsNoLayoutFile) {
+    TempDir dir;
+    const ProgramDirectories dirs{dir.path(), dir.path(), dir.path()};
     std::filesystem::copy(std::filesystem::path(KEYDECK_SOURCE_DIR) / "uires", dir.path() / "uires",
                           std::filesystem::copy_options::recursive);
     std::ofstream(dir.path() / "uires" / "layout" / "main.ui", std::ios::trunc) << "<ui";
-    FailedStart broken = StartWith(dirs);
-    EXPECT_EQ(broken.code, kExitNoResources);
-    EXPECT_TRUE(broken.boxText.contains(QStringLiteral("XML_MAINWND")))
-        << broken.boxText.toStdString();
-    EXPECT_NE(broken.stderrText.find("XML_MAINWND"), std::string::npos) << broken.stderrText;
+    QString title;
+    bool keyboardShown = false;
+    const FailedStart started = StartWith(dirs, [&](CMainDlg& window, IDispatcher& dispatcher) {
+        title = window.windowTitle();
+        keyboardShown = window.findChild<QWidget*>(QStringLiteral("img_keyboard")) != nullptr;
+        dispatcher.Post([] { QCoreApplication::exit(0); });
+    });
+    EXPECT_EQ(started.code, 0) << started.stderrText;
+    EXPECT_TRUE(started.boxText.isEmpty()) << started.boxText.toStdString();
+    EXPECT_EQ(title, QStringLiteral("KeyDeck"));
+    EXPECT_TRUE(keyboardShown);
 }
 
 }  // namespace

@@ -13,13 +13,13 @@
 #include "app/app_settings.h"
 #include "platform/sim/sim_input.h"
 #include "protocol/pacing.h"
-#include "ui/framework/layout_loader.h"
+#include "ui/framework/layout_builder.h"
 #include "ui/framework/qt_dispatcher.h"
 #include "ui/framework/resource_index.h"
 #include "ui/framework/timeline.h"
 #include "ui/framework/translator.h"
+#include "ui/layouts/compiled_layouts.h"
 #include "ui/main_window/main_dlg.h"
-#include "ui/widgets/widget_kinds.h"
 
 namespace keydeck::screenshots {
 
@@ -53,10 +53,8 @@ struct Stage {
     Stage(QApplication& app, Arguments given)
         : arguments(std::move(given)),
           context{resources, timeline, arguments.programDir},
-          loader(registry, context),
-          dispatcher(&app) {
-        RegisterProgramWidgets(registry);
-    }
+          layouts(CompiledLayouts(), context),
+          dispatcher(&app) {}
 
     // False when the resources or the settings next to the program are missing.
     bool Load() {
@@ -87,11 +85,10 @@ struct Stage {
 
     Arguments arguments;
     ResourceIndex resources;
-    WidgetRegistry registry;
     Timeline timeline;
     UiContext context;
     TranslatorManager translators;
-    const LayoutLoader loader;
+    const LayoutBuilder layouts;
     QtDispatcher dispatcher;
     SimKeyInjector injector;
     SimProgramLauncher launcher;

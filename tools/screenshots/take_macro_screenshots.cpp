@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     if (!stage.Load()) return 1;
     SampleLibrary(GetMacroStore());
     SimKeyboard keyboard;
-    CMainDlg window(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+    CMainDlg window(stage.layouts, stage.context, stage.translators, stage.resources.StringAt(0),
                     stage.Platform(keyboard));
     if (!window.Create()) return 1;
     window.Initialise();
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (image == nullptr) return 1;
     const std::map<uint8_t, QString> keys{{0x43, QStringLiteral("C")}};
     MacroRecordDlg dialog(GetMacroStore(), *image, keys, &window);
-    if (!dialog.Create(stage.loader)) return 1;
+    if (!dialog.Create(stage.layouts)) return 1;
     dialog.show();
     auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tab_macro_mode_selection"));
     if (tabs == nullptr) return 1;

@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
     SimKeyboard::Config config;
     config.firmwareVersion = 0x0102;  // as keydeck-demo
     SimKeyboard keyboard(config);
-    CMainDlg window(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+    CMainDlg window(stage.layouts, stage.context, stage.translators, stage.resources.StringAt(0),
                     stage.Platform(keyboard));
     if (!window.Create()) return 1;
     window.Initialise();
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     refusals.Record(DeviceAccess::kKeyboards, "/dev/input/event3");
     refusals.Record(DeviceAccess::kKeyOutput, "/dev/uinput");
     refusals.Record(DeviceAccess::kKeyboard, "/dev/hidraw2");
-    CMainDlg refused(stage.loader, stage.context, stage.translators, stage.resources.StringAt(0),
+    CMainDlg refused(stage.layouts, stage.context, stage.translators, stage.resources.StringAt(0),
                      stage.Platform(refusedKeyboard, refusals));
     if (!refused.Create()) return 1;
     refused.Initialise();

@@ -23,7 +23,7 @@
 #include "input/key_decision.h"
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
-#include "ui/framework/layout_loader.h"
+#include "ui/framework/layout_builder.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_lookup.h"
@@ -84,8 +84,8 @@ MacroRecordDlg::~MacroRecordDlg() {
     if (groupList_ != nullptr) groupList_->setModel(nullptr);
 }
 
-bool MacroRecordDlg::Create(const LayoutLoader& loader) {
-    root_ = loader.LoadInto(u"LAYOUT:macro", *this);
+bool MacroRecordDlg::Create(const LayoutBuilder& layouts) {
+    root_ = layouts.BuildInto(u"LAYOUT:macro", *this);
     if (root_ == nullptr) return false;
     if (!LookUpWidgets()) return false;
     Open();

@@ -26,7 +26,7 @@ class QTreeView;
 namespace keydeck {
 
 class CoordButtonImage;
-class LayoutLoader;
+class LayoutBuilder;
 class MacroStore;
 
 // The dialog's results besides OK (1) and Cancel (2): "btnDelete"'s ID.
@@ -46,7 +46,7 @@ public:
     ~MacroRecordDlg() override;
 
     // Loads the layout and opens; false when a widget it needs is missing.
-    bool Create(const LayoutLoader& loader);
+    bool Create(const LayoutBuilder& layouts);
     // Called whenever what the hook must know of the dialog changed.
     void SetHookStateListener(std::function<void()> listener) {
         hookStateChanged_ = std::move(listener);

@@ -90,7 +90,7 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
                               &services_.owner);
         int result = 0;
-        if (dialog.Create(services_.loader)) {
+        if (dialog.Create(services_.layouts)) {
             macroEditor_ = &dialog;
             dialog.SetHookStateListener(services_.publishHookSnapshot);
             services_.publishHookSnapshot();

@@ -16,7 +16,7 @@ namespace keydeck {
 
 class AppSettings;
 class CoordButtonImage;
-class LayoutLoader;
+class LayoutBuilder;
 class MacroRecordDlg;
 class MacroStore;
 struct MacroConfig;
@@ -36,7 +36,7 @@ QString AssignedKeyText(const KeyRecord& record);
 class KeyAssignmentPanel {
 public:
     struct Services {
-        const LayoutLoader& loader;
+        const LayoutBuilder& layouts;
         QWidget& owner;  // the main window
         CoordButtonImage& keyboardImage;
         std::function<bool()> connected;

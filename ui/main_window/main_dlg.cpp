@@ -69,9 +69,9 @@ QString FromUtf8(std::string_view text) {
 
 }  // namespace
 
-CMainDlg::CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorManager& translators,
+CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorManager& translators,
                    QString instanceName, MainDlgPlatform platform)
-    : loader_(loader),
+    : layouts_(layouts),
       context_(context),
       translators_(translators),
       instanceName_(std::move(instanceName)),
@@ -99,7 +99,7 @@ CMainDlg::~CMainDlg() {
 }
 
 bool CMainDlg::Create() {
-    root_ = loader_.LoadInto(u"LAYOUT:XML_MAINWND", *this);
+    root_ = layouts_.BuildInto(u"LAYOUT:XML_MAINWND", *this);
     if (root_ == nullptr) return false;
     setWindowIcon(QIcon(context_.resources.Image(u"ICON:ICON_LOGO")));
     return true;
@@ -114,7 +114,7 @@ void CMainDlg::LookUpWidgets() {
     if (keyboardImage_ != nullptr) {
         keyboardImage_->SetClickListener(this);
         keyPanel_ = std::make_unique<KeyAssignmentPanel>(KeyAssignmentPanel::Services{
-            loader_, *this, *keyboardImage_, [this] { return device_.IsOpen(); },
+            layouts_, *this, *keyboardImage_, [this] { return device_.IsOpen(); },
             [this] { PublishHookSnapshot(); }});
     }
     inListCombo_ = FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox");

@@ -14,8 +14,9 @@
 #include "protocol/pacing.h"
 #include "tasks/task_thread.h"
 #include "ui/framework/command_target.h"
-#include "ui/framework/layout_loader.h"
+#include "ui/framework/layout_builder.h"
 #include "ui/framework/translator.h"
+#include "ui/framework/ui_context.h"
 #include "ui/framework/widget_events.h"
 #include "ui/main_window/key_assignment_panel.h"
 #include "ui/main_window/lighting_panel.h"
@@ -64,7 +65,7 @@ class CMainDlg final : public QWidget,
                        private IDeviceStatusWindow {
     Q_OBJECT
 public:
-    CMainDlg(const LayoutLoader& loader, UiContext& context, TranslatorManager& translators,
+    CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorManager& translators,
              QString instanceName, MainDlgPlatform platform);
     ~CMainDlg() override;
 
@@ -136,7 +137,7 @@ private:
     void ClearKeyMarks() override;
     void DestroyWindow() override;
 
-    const LayoutLoader loader_;  // a copy: the dialogs load after the caller's is gone
+    const LayoutBuilder layouts_;  // a copy: the dialogs are built after the caller's is gone
     UiContext& context_;
     TranslatorManager& translators_;
     QString instanceName_;

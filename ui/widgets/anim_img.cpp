@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 
 namespace keydeck {
@@ -85,7 +85,7 @@ bool AnimationState::NeedsTicks() const {
     return true;
 }
 
-SAnimImg::SAnimImg(UiContext& context, QWidget* parent) : QWidget(parent), context_(context) {
+SAnimImg::SAnimImg(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_Hover);
     waitTimer_.setSingleShot(true);
     connect(&waitTimer_, &QTimer::timeout, this, [this] {
@@ -97,7 +97,7 @@ SAnimImg::SAnimImg(UiContext& context, QWidget* parent) : QWidget(parent), conte
 }
 
 SAnimImg::~SAnimImg() {
-    context_.timeline.Unregister(this);
+    if (context_ != nullptr) context_->timeline.Unregister(this);
 }
 
 bool SAnimImg::IsClass(QStringView tag) const {
@@ -114,7 +114,7 @@ AttributeResult SAnimImg::SetAttribute(QStringView name, const QString& value) {
         return AttributeResult::kApplied;
     }
     if (AttributeIs(name, "ani_in") || AttributeIs(name, "ani_out")) {
-        auto skin = context_.resources.FindSkin(value);
+        auto skin = context_->resources.FindSkin(value);
         if (!skin) return AttributeResult::kBadValue;
         if (AttributeIs(name, "ani_in")) {
             state_.entryFrames = skin->states;
@@ -132,7 +132,7 @@ AttributeResult SAnimImg::SetAttribute(QStringView name, const QString& value) {
 
 void SAnimImg::OnCreated() {
     state_.Start();
-    context_.timeline.Register(this);
+    context_->timeline.Register(this);
     Follow();
 }
 
@@ -154,7 +154,7 @@ void SAnimImg::Follow() {
     } else {
         waitTimer_.stop();
     }
-    context_.timeline.Wake();
+    context_->timeline.Wake();
 }
 
 QSize SAnimImg::sizeHint() const {

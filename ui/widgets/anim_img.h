@@ -57,7 +57,9 @@ private:
 class SAnimImg final : public QWidget, public IWidgetKind, public ITimelineHandler {
     Q_OBJECT
 public:
-    SAnimImg(UiContext& context, QWidget* parent);
+    explicit SAnimImg(QWidget* parent = nullptr);
+    SAnimImg(UiContext& context, QWidget* parent) : SAnimImg(parent) { SetContext(context); }
+    void SetContext(UiContext& context) override { context_ = &context; }
     ~SAnimImg() override;
 
     bool IsClass(QStringView tag) const override;
@@ -83,7 +85,7 @@ private:
     // waits and the widget shows; the timeline is woken for frames.
     void Follow();
 
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     AnimationState state_;
     QTimer waitTimer_;
     std::optional<Skin> in_;

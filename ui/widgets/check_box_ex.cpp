@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 
 namespace keydeck {
@@ -40,14 +40,13 @@ int IconTextExtras::IconFrame(bool checked, bool enabled, bool pressed, bool hov
 }
 
 template <class Base>
-IconTextButton<Base>::IconTextButton(UiContext& context, QWidget* parent)
-    : Base(parent), context_(context) {
+IconTextButton<Base>::IconTextButton(QWidget* parent) : Base(parent) {
     this->setAttribute(Qt::WA_Hover);
 }
 
 template <class Base>
 AttributeResult IconTextButton<Base>::SetAttribute(QStringView name, const QString& value) {
-    const auto result = extras_.Set(context_.resources, name, value);
+    const auto result = extras_.Set(context_->resources, name, value);
     if (result == AttributeResult::kApplied) {
         this->updateGeometry();
         this->update();

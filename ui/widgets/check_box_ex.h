@@ -30,7 +30,8 @@ struct IconTextExtras {
 template <class Base>
 class IconTextButton : public Base, public IWidgetKind {
 public:
-    IconTextButton(UiContext& context, QWidget* parent);
+    explicit IconTextButton(QWidget* parent);
+    void SetContext(UiContext& context) override { context_ = &context; }
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
     const IconTextExtras& Extras() const { return extras_; }
     // Where the text is drawn, in widget coordinates.
@@ -43,14 +44,17 @@ protected:
     virtual void InitOption(QStyleOptionButton* option) const = 0;
 
 private:
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     IconTextExtras extras_;
 };
 
 class SCheckBoxEx final : public IconTextButton<QCheckBox> {
     Q_OBJECT
 public:
-    SCheckBoxEx(UiContext& context, QWidget* parent) : IconTextButton(context, parent) {}
+    explicit SCheckBoxEx(QWidget* parent = nullptr) : IconTextButton(parent) {}
+    SCheckBoxEx(UiContext& context, QWidget* parent) : IconTextButton(parent) {
+        SetContext(context);
+    }
     bool IsClass(QStringView tag) const override;
 
 protected:
@@ -60,7 +64,10 @@ protected:
 class SRadioBoxEx final : public IconTextButton<QRadioButton> {
     Q_OBJECT
 public:
-    SRadioBoxEx(UiContext& context, QWidget* parent) : IconTextButton(context, parent) {}
+    explicit SRadioBoxEx(QWidget* parent = nullptr) : IconTextButton(parent) {}
+    SRadioBoxEx(UiContext& context, QWidget* parent) : IconTextButton(parent) {
+        SetContext(context);
+    }
     bool IsClass(QStringView tag) const override;
 
 protected:

@@ -9,7 +9,7 @@
 #include <pugixml.hpp>
 
 #include "platform/text.h"
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 #include "ui/widgets/coord_button_image_accessible.h"
 
@@ -89,8 +89,7 @@ QColor ButtonColorToQColor(uint32_t color) {
                   static_cast<int>((color >> 16) & 0xFF), static_cast<int>(color >> 24));
 }
 
-CoordButtonImage::CoordButtonImage(UiContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
     InstallCoordButtonImageAccessibility();
 }
@@ -122,7 +121,7 @@ bool CoordButtonImage::IsClass(QStringView tag) const {
 
 AttributeResult CoordButtonImage::SetAttribute(QStringView name, const QString& value) {
     auto loadPicture = [&](QPixmap& picture) {
-        QPixmap loaded = context_.resources.Image(value);
+        QPixmap loaded = context_->resources.Image(value);
         if (loaded.isNull()) return AttributeResult::kBadValue;
         picture = std::move(loaded);
         update();
@@ -131,12 +130,12 @@ AttributeResult CoordButtonImage::SetAttribute(QStringView name, const QString& 
     if (AttributeIs(name, "bg")) return loadPicture(bg_);
     if (AttributeIs(name, "chking") || AttributeIs(name, "chked")) {
         LazyPicture& picture = AttributeIs(name, "chking") ? chking_ : chked_;
-        if (!picture.Set(context_.resources, value)) return AttributeResult::kBadValue;
+        if (!picture.Set(context_->resources, value)) return AttributeResult::kBadValue;
         update();
         return AttributeResult::kApplied;
     }
     if (AttributeIs(name, "crdxml")) {
-        crdxml_ = context_.resources.ResolveString(value);
+        crdxml_ = context_->resources.ResolveString(value);
         return AttributeResult::kApplied;
     }
     if (AttributeIs(name, "type")) {
@@ -155,7 +154,7 @@ void CoordButtonImage::OnCreated() {
     if (crdxml_.isEmpty()) return;
     QString relative = crdxml_;
     while (relative.startsWith(u'/') || relative.startsWith(u'\\')) relative.remove(0, 1);
-    buttons_ = ReadCoordButtons(context_.programDir / PathFromUtf8(relative.toStdString()));
+    buttons_ = ReadCoordButtons(context_->programDir / PathFromUtf8(relative.toStdString()));
     updateGeometry();
     update();
 }

@@ -73,7 +73,11 @@ class CoordButtonImage final : public QWidget, public IWidgetKind {
 public:
     enum SelectionMode { kNoSelection = 0, kSingleSelection = 1, kMultipleSelection = 2 };
 
-    CoordButtonImage(UiContext& context, QWidget* parent);
+    explicit CoordButtonImage(QWidget* parent = nullptr);
+    CoordButtonImage(UiContext& context, QWidget* parent) : CoordButtonImage(parent) {
+        SetContext(context);
+    }
+    void SetContext(UiContext& context) override { context_ = &context; }
 
     bool IsClass(QStringView tag) const override;
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
@@ -122,7 +126,7 @@ private:
         mutable bool decoded_ = false;
     };
 
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     QPixmap bg_;
     LazyPicture chking_;
     LazyPicture chked_;

@@ -11,7 +11,7 @@ namespace keydeck {
 class SEditEx final : public QLineEdit, public IWidgetKind {
     Q_OBJECT
 public:
-    explicit SEditEx(QWidget* parent);
+    explicit SEditEx(QWidget* parent = nullptr);
     bool IsClass(QStringView tag) const override;
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
 

@@ -5,13 +5,12 @@
 
 #include "ui/framework/menu.h"
 #include "ui/framework/translator.h"
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 
 namespace keydeck {
 
-SShellNotifyIcon::SShellNotifyIcon(UiContext& context, QWidget* parent)
-    : QWidget(parent), context_(context) {
+SShellNotifyIcon::SShellNotifyIcon(QWidget* parent) : QWidget(parent) {
     setVisible(false);
     setFixedSize(0, 0);
 }
@@ -28,7 +27,7 @@ AttributeResult SShellNotifyIcon::SetAttribute(QStringView name, const QString& 
     if (AttributeIs(name, "ico")) {
         icons_ = value.split(u';', Qt::SkipEmptyParts);
     } else if (AttributeIs(name, "tip")) {
-        tipSource_ = context_.resources.ResolveString(value);
+        tipSource_ = context_->resources.ResolveString(value);
         ApplyTip();
     } else if (AttributeIs(name, "menu")) {
         menuResource_ = value;
@@ -48,10 +47,10 @@ AttributeResult SShellNotifyIcon::SetAttribute(QStringView name, const QString& 
 
 QIcon SShellNotifyIcon::ChosenIcon() const {
     if (defaultIcon_ >= 0 && defaultIcon_ < icons_.size()) {
-        const QPixmap picture = context_.resources.Image(icons_[defaultIcon_]);
+        const QPixmap picture = context_->resources.Image(icons_[defaultIcon_]);
         if (!picture.isNull()) return QIcon(picture);
     }
-    return QIcon(context_.resources.Image(u"ICON:ICON_LOGO"));
+    return QIcon(context_->resources.Image(u"ICON:ICON_LOGO"));
 }
 
 void SShellNotifyIcon::OnCreated() {
@@ -60,7 +59,7 @@ void SShellNotifyIcon::OnCreated() {
     ApplyTip();
     if (!menuResource_.isEmpty()) {
         menu_ =
-            LoadMenu(context_.resources, menuResource_, dynamic_cast<ICommandTarget*>(window()));
+            LoadMenu(context_->resources, menuResource_, dynamic_cast<ICommandTarget*>(window()));
     }
     connect(tray_.get(), &QSystemTrayIcon::activated, this, &SShellNotifyIcon::HandleActivation);
     // Qt adds the icon again itself when the task bar or tray host restarts.

@@ -20,7 +20,11 @@ class SShellNotifyIcon final : public QWidget, public IWidgetKind {
 public:
     static constexpr int kMaxTipLength = 127;
 
-    SShellNotifyIcon(UiContext& context, QWidget* parent);
+    explicit SShellNotifyIcon(QWidget* parent = nullptr);
+    SShellNotifyIcon(UiContext& context, QWidget* parent) : SShellNotifyIcon(parent) {
+        SetContext(context);
+    }
+    void SetContext(UiContext& context) override { context_ = &context; }
     ~SShellNotifyIcon() override;
 
     bool IsClass(QStringView tag) const override;
@@ -40,7 +44,7 @@ private:
     void ApplyTip();
     QIcon ChosenIcon() const;
 
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     QStringList icons_;
     int defaultIcon_ = 0;
     QString tipSource_;

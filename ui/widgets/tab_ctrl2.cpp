@@ -4,12 +4,12 @@
 #include <QPainter>
 #include <QTabBar>
 
-#include "ui/framework/widget_registry.h"
+#include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 
 namespace keydeck {
 
-STabCtrl2::STabCtrl2(UiContext& context, QWidget* parent) : QTabWidget(parent), context_(context) {
+STabCtrl2::STabCtrl2(QWidget* parent) : QTabWidget(parent) {
     tabBar()->setMouseTracking(true);
     tabBar()->installEventFilter(this);
 }
@@ -21,7 +21,7 @@ bool STabCtrl2::IsClass(QStringView tag) const {
 
 AttributeResult STabCtrl2::SetAttribute(QStringView name, const QString& value) {
     if (!AttributeIs(name, "tabHeadBgSkin")) return AttributeResult::kUnknown;
-    auto skin = context_.resources.FindSkin(value);
+    auto skin = context_->resources.FindSkin(value);
     if (!skin) return AttributeResult::kBadValue;
     headSkin_ = std::move(skin);
     update();
@@ -54,7 +54,7 @@ void STabCtrl2::paintEvent(QPaintEvent* event) {
     QTabWidget::paintEvent(event);
 }
 
-STabPage2::STabPage2(UiContext& context, QWidget* parent) : QWidget(parent), context_(context) {}
+STabPage2::STabPage2(QWidget* parent) : QWidget(parent) {}
 
 bool STabPage2::IsClass(QStringView tag) const {
     return AttributeIs(tag, "page2") || AttributeIs(tag, "page") || AttributeIs(tag, "window");
@@ -63,7 +63,7 @@ bool STabPage2::IsClass(QStringView tag) const {
 AttributeResult STabPage2::SetAttribute(QStringView name, const QString& value) {
     const bool entry = AttributeIs(name, "ani_in");
     if (!entry && !AttributeIs(name, "ani_out")) return AttributeResult::kUnknown;
-    auto skin = context_.resources.FindSkin(value);
+    auto skin = context_->resources.FindSkin(value);
     if (!skin) return AttributeResult::kBadValue;
     (entry ? in_ : out_) = std::move(skin);
     return AttributeResult::kApplied;

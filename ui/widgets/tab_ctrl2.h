@@ -15,7 +15,9 @@ struct UiContext;
 class STabCtrl2 final : public QTabWidget, public IWidgetKind {
     Q_OBJECT
 public:
-    STabCtrl2(UiContext& context, QWidget* parent);
+    explicit STabCtrl2(QWidget* parent = nullptr);
+    STabCtrl2(UiContext& context, QWidget* parent) : STabCtrl2(parent) { SetContext(context); }
+    void SetContext(UiContext& context) override { context_ = &context; }
     bool IsClass(QStringView tag) const override;
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
 
@@ -28,7 +30,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     std::optional<Skin> headSkin_;
     int hovered_ = -1;
 };
@@ -37,14 +39,16 @@ private:
 class STabPage2 final : public QWidget, public IWidgetKind {
     Q_OBJECT
 public:
-    STabPage2(UiContext& context, QWidget* parent);
+    explicit STabPage2(QWidget* parent = nullptr);
+    STabPage2(UiContext& context, QWidget* parent) : STabPage2(parent) { SetContext(context); }
+    void SetContext(UiContext& context) override { context_ = &context; }
     bool IsClass(QStringView tag) const override;
     AttributeResult SetAttribute(QStringView name, const QString& value) override;
     const std::optional<Skin>& EntrySkin() const { return in_; }
     const std::optional<Skin>& ExitSkin() const { return out_; }
 
 private:
-    UiContext& context_;
+    UiContext* context_ = nullptr;
     std::optional<Skin> in_;
     std::optional<Skin> out_;
 };
