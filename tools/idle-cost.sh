@@ -6,7 +6,7 @@
 # and not) and its CPU time, and prints one line:
 #   <command>: <wake-ups>/s, <cpu ms> ms CPU in <seconds> s
 # Compare `tools/idle-cost.sh 30 build/release/bin/keydeck -hid` with
-# `tools/idle-cost.sh 30 build/release/bench/qt/minimal_window --hidden`.
+# `tools/idle-cost.sh 30 build/release/bin/minimal_window --hidden`.
 set -euo pipefail
 secs=$1
 shift

@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
-"""startup-time.py RUNS COMMAND [-- COMMAND ...]: time from start to the first mapped window.
+"""startup-time.py RUNS COMMAND [-- COMMAND ...]: time and memory to the first mapped window.
 
 Starts each COMMAND RUNS times under one private Xvfb display, each start with a
 fresh private home and runtime folder, and measures from just before the start
 until the X server reports the first top-level window mapped (MapNotify on the
-root). With several commands the starts take turns, so a busy moment of the
-machine falls on all of them alike. Prints the median, the quartiles and the
-spread in milliseconds, and each command's median against the first's:
-  tools/startup-time.py 40 build/release/bench/qt/minimal_window -- build/release/bin/keydeck
+root). Memory is the process's resident set (RSS) when the window is mapped and
+its peak (VmHWM) a moment later. With several commands the starts take turns,
+so a busy moment of the machine falls on all of them alike. Prints the median,
+the quartiles and the spread in milliseconds, the median memory in MiB, and
+each command's medians against the first's:
+  tools/startup-time.py 40 build/release/bin/minimal_window -- build/release/bin/keydeck
 """
 import ctypes
 import ctypes.util
@@ -47,6 +49,17 @@ def wait_for_map(display, deadline):
     return None
 
 
+def memory_kib(pid, field):
+    try:
+        with open(f"/proc/{pid}/status") as status:
+            for line in status:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return None
+
+
 def time_one(display, number, command):
     with tempfile.TemporaryDirectory() as work:
         env = dict(os.environ, DISPLAY=f":{number}", QT_QPA_PLATFORM="xcb",
@@ -56,15 +69,21 @@ def time_one(display, number, command):
         child = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         mapped = wait_for_map(display, start + 20)
+        rss = memory_kib(child.pid, "VmRSS")
+        # What the first paint and the events after the map add.
+        time.sleep(0.3)
+        peak = memory_kib(child.pid, "VmHWM")
         child.terminate()
         child.wait()
         if mapped is None:
             sys.exit(f"{command[0]}: no window was mapped within 20 s")
+        if rss is None or peak is None:
+            sys.exit(f"{command[0]}: ended before its memory could be read")
         # Let the unmap and destroy events of this run pass.
         time.sleep(0.2)
         while x11.XPending(display):
             x11.XNextEvent(display, ctypes.create_string_buffer(192))
-        return (mapped - start) * 1000
+        return (mapped - start) * 1000, rss / 1024, peak / 1024
 
 
 def split_commands(words):
@@ -95,17 +114,20 @@ def main():
             sys.exit("cannot open the Xvfb display")
         x11.XSelectInput(display, x11.XDefaultRootWindow(display), SUBSTRUCTURE_NOTIFY_MASK)
         x11.XFlush(display)
-        times = [[] for _ in commands]
+        results = [[] for _ in commands]
         for _ in range(runs):
             for index, command in enumerate(commands):
-                times[index].append(time_one(display, number, command))
-        first = statistics.median(times[0])
-        for command, measured in zip(commands, times):
-            quartiles = statistics.quantiles(measured, n=4) if len(measured) > 1 else measured * 3
-            median = statistics.median(measured)
-            print(f"{' '.join(command)}: median {median:.1f} ms to the mapped window "
-                  f"(quartiles {quartiles[0]:.1f}-{quartiles[2]:.1f}, min {min(measured):.1f}, "
-                  f"max {max(measured):.1f}, {runs} runs), {median / first:.2f}x the first")
+                results[index].append(time_one(display, number, command))
+        first = [statistics.median(column) for column in zip(*results[0])]
+        for command, measured in zip(commands, results):
+            times, rss, peak = (list(column) for column in zip(*measured))
+            quartiles = statistics.quantiles(times, n=4) if len(times) > 1 else times * 3
+            median = [statistics.median(column) for column in (times, rss, peak)]
+            print(f"{' '.join(command)}: median {median[0]:.1f} ms to the mapped window "
+                  f"(quartiles {quartiles[0]:.1f}-{quartiles[2]:.1f}, min {min(times):.1f}, "
+                  f"max {max(times):.1f}, {runs} runs), {median[0] / first[0]:.2f}x the first; "
+                  f"RSS at the map {median[1]:.1f} MiB ({median[1] / first[1]:.2f}x), "
+                  f"peak {median[2]:.1f} MiB ({median[2] / first[2]:.2f}x)")
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -1,31 +1,35 @@
 // The yardstick for KeyDeck's idle and start-up cost: a minimal Qt program
-// that loads the same main layout (Qt's own loader; KeyDeck's own widget
-// kinds become plain widgets) and shows it, or keeps it hidden with --hidden.
-//   minimal_window [--hidden] [layout.ui]
+// that builds the same main layout the same way (uic's code, the theme on the
+// window before any widget) and shows it, or keeps it hidden with --hidden.
+// KeyDeck's own widget kinds are the Qt classes they extend; it loads no
+// pictures, settings or translations.
+//   minimal_window [--hidden]
 #include <QApplication>
-#include <QFile>
-#include <QUiLoader>
+#include <QVBoxLayout>
 #include <QWidget>
-#include <memory>
+#include <cstring>
+#include <string_view>
+
+#include "main_theme.h"
+#include "ui_main_plain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    bool hidden = false;
-    QString layout = QStringLiteral(KEYDECK_SOURCE_DIR "/uires/layout/main.ui");
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == u"--hidden") {
-            hidden = true;
-        } else {
-            layout = arg;
-        }
-    }
-    QFile file(layout);
-    if (!file.open(QIODevice::ReadOnly)) return 2;
-    QUiLoader loader;
-    // Widget kinds the loader does not know are made as plain widgets.
-    std::unique_ptr<QWidget> window(loader.load(&file));
-    if (!window) return 3;
-    if (!hidden) window->show();
+    const bool hidden = argc > 1 && std::strcmp(argv[1], "--hidden") == 0;
+    QWidget window;
+    window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    const std::u16string_view theme = keydeck::layout_themes::kMainTheme;
+    window.setStyleSheet(QString(reinterpret_cast<const QChar*>(theme.data()),
+                                 static_cast<qsizetype>(theme.size())));
+    auto* content = new QWidget(&window);  // owned by the window
+    Ui::MainWindow form;
+    form.setupUi(content);
+    auto* layout = new QVBoxLayout(&window);  // owned by the window
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    window.setWindowTitle(content->windowTitle());
+    window.setMinimumSize(content->minimumSize());
+    window.resize(content->size());
+    if (!hidden) window.show();
     return app.exec();
 }
