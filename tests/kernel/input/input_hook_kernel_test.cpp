@@ -262,7 +262,7 @@ int main() {
                                   launcher,
                                   workstation,
                                   {},
-                                  SleepFor,
+                                  {},
                                   [&hook](bool capture) { hook.SetCapture(capture); }},
                                  thread.KeyStepLock()};
     const std::string physicalNode = libevdev_uinput_get_devnode(physical);
