@@ -15,8 +15,10 @@ using reference::kReferenceKeys;
 
 // The layout gives one scan code per virtual key; the reference rows that a
 // virtual key names alone are checked through it.
+// Pause (make code E1 1D 45) and Num Lock (45, reported extended by the hook
+// only) are not what the layout's table gives them, and are left out.
 bool NamedByItsVirtualKeyAlone(const reference::ReferenceKey& row) {
-    if (!row.sentBack) return false;
+    if (!row.sentBack || row.vk == 0x13 || row.vk == 0x90) return false;
     for (const auto& other : kReferenceKeys) {
         if (&other != &row && other.vk == row.vk) return false;
     }
