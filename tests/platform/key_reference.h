@@ -6,7 +6,7 @@
 //   hid_keyboard[], consumer page through its switch);
 // - vk: Microsoft's virtual-key code table (winuser.h, "Virtual-Key Codes");
 // - scan, extended: Microsoft's keyboard scan code table (set 1 make codes,
-//   "Keyboard Scan Code Specification"); extended is the 0xE0 prefix, which a
+//   in Microsoft's scan code document); extended is the 0xE0 prefix, which a
 //   low-level hook reports as LLKHF_EXTENDED. Num Lock is reported extended
 //   by the hook although its make code has no prefix.
 #pragma once
