@@ -46,6 +46,7 @@ HookSnapshot TwoHundredRecords() {
 class NoQueue final : public IKeyStepQueueTail {
 public:
     bool EndsWith(const MacroStep&) const override { return false; }
+    bool HasRunOf(std::int32_t) const override { return false; }
 };
 
 // The decision proper, as the hook thread makes it for every event.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 #include "input/hook_snapshot.h"
@@ -26,13 +30,20 @@ class IWorkstation;
 // published snapshot; nothing here waits for the UI thread.
 class KeyAssignmentActions final : public IKeyboardHookListener {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    // Where the player's time comes from. Empty members: the steady clock, and
+    // a wait that a stop or the panic cuts short. Tests give both.
+    struct StepClock {
+        std::function<TimePoint()> now;
+        std::function<void(TimePoint)> waitUntil;
+    };
     struct Services {
         IKeyInjector& injector;
         IProgramLauncher& launcher;
         IWorkstation& workstation;
         // Hook thread, after steps were appended: wakes the player.
         std::function<void()> stepQueued;
-        SleepFunction sleep = SleepFor;
+        StepClock clock = {};
         // UI thread, after every Publish: whether any event may be swallowed, so
         // that the hook leaves the keyboards alone otherwise.
         std::function<void(bool)> setCapture = SetKeyboardHookCapture;
@@ -54,28 +65,73 @@ public:
     // Hook thread: decides the event and carries out its actions at once.
     bool OnHookEvent(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) override;
 
-    // Task thread: plays the oldest queued step and then sleeps its delay.
+    // Task thread: plays the oldest queued step when its time comes and waits
+    // out its delay. A run's steps are timed from the run's start, so delays do
+    // not add up their errors.
     void PlayNextKeyStep();
+
+    // Any thread: drops every queued step and repeating run, and releases every
+    // key this object holds down on the output. The panic chord and the tray
+    // menu call it.
+    void Panic();
 
     std::vector<MacroStep> QueuedSteps() const;
     // Whether a step waits to be played; any thread.
     bool HasQueuedSteps() const;
+    // Key codes (virtual key plus the extended flag) held down on the output; any thread.
+    std::vector<std::int32_t> KeysHeldDown() const;
     // Hook thread only.
     const MacroStep& LastComboDownStep() const { return hookState_.lastComboDownStep; }
 
 private:
     class QueueTail;
+    struct QueuedStep {
+        MacroStep step;
+        std::uint64_t run = 0;    // the decision that queued it
+        std::int32_t key = 0;     // the key whose run it belongs to
+        bool lastOfPass = false;  // a repeating run queues its next pass after it
+        std::uint64_t serial = 0;
+    };
+    // A run that repeats until its key ends it.
+    struct Loop {
+        std::uint64_t run = 0;
+        std::vector<MacroStep> steps;
+    };
 
     void CarryOut(const KeyDecision& decision, std::uint32_t message,
                   const KeyboardHookEvent& event);
-    void SendKey(std::int32_t code, std::uint32_t flags);
+    // Under keyStepLock_.
+    void AppendPass(const std::vector<MacroStep>& steps, std::uint64_t run, std::int32_t key);
+    void StopRunOf(std::int32_t key);
+    // Under sendLock_; notes the key as held down or up.
+    void SendKey(std::int32_t code, std::uint32_t flags, bool byPlayer);
+    TimePoint Now() const;
+    // Until `deadline`, or until `run` is stopped or a panic follows `panics`.
+    void WaitUntil(TimePoint deadline, std::uint64_t run, std::uint64_t panics);
 
     Services services_;
     std::recursive_mutex& keyStepLock_;
     SnapshotCell<HookTable> table_;
     SnapshotCell<EditorEventSink> editorSink_;
-    std::deque<MacroStep> keyStepQueue_;  // guarded by keyStepLock_
-    HookThreadState hookState_;           // hook thread only
+    // Guarded by keyStepLock_:
+    std::deque<QueuedStep> keyStepQueue_;
+    std::map<std::int32_t, Loop> loops_;  // by key
+    std::uint64_t nextRun_ = 1;
+    std::uint64_t nextSerial_ = 1;
+    std::set<std::uint64_t> stoppedRuns_;  // runs to end after their current step
+    std::uint64_t panics_ = 0;             // counts panics, to cut a wait short
+    std::uint64_t playingSerial_ = 0;      // the step the player has taken, 0 for none
+    std::condition_variable_any interrupted_;
+    // Guarded by sendLock_, taken before keyStepLock_ where both are needed: a
+    // key is sent and noted as one step, so the panic never misses one.
+    mutable std::mutex sendLock_;
+    std::set<std::int32_t> heldDown_;        // every key sent down and not yet up
+    std::set<std::int32_t> playerHeldDown_;  // those the player sent
+    // Task thread only: the run being played and its time line.
+    std::uint64_t playingRun_ = 0;
+    TimePoint runStart_{};
+    std::chrono::milliseconds runOffset_{0};
+    HookThreadState hookState_;  // hook thread only
 };
 
 }  // namespace keydeck

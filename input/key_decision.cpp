@@ -33,18 +33,62 @@ bool EditorTakes(const MacroEditorHookState& editor, std::uint32_t message) {
     }
 }
 
+bool RepeatedPress(const HookThreadState& state, std::int32_t key) {
+    return state.down.test(static_cast<std::size_t>(key));
+}
+
+void QueueTimes(const KeyRecord& record, std::int32_t times, KeyDecision& decision) {
+    for (std::int32_t i = 0; i < times; ++i) {
+        decision.queued.insert(decision.queued.end(), record.items.begin(), record.items.end());
+    }
+}
+
+// A press while the key's own run plays stops it; otherwise each mode starts
+// its run on its own message.
+void ActMacro(const KeyRecord& record, HookThreadState& state, std::uint32_t message,
+              const IKeyStepQueueTail& queue, KeyDecision& decision) {
+    const auto key = static_cast<std::size_t>(decision.key);
+    const bool press = IsKeyDownMessage(message) && !RepeatedPress(state, decision.key);
+    if (press && queue.HasRunOf(decision.key)) {
+        decision.stopRun = true;
+        state.releaseStops.set(key);
+        return;
+    }
+    if (press) state.releaseStops.reset(key);
+    switch (record.play) {
+        case PlayMode::Release:
+            if (message == kWmKeyUp && !state.releaseStops.test(key)) {
+                QueueTimes(record, record.repeat, decision);
+            }
+            break;
+        case PlayMode::Press:
+            if (press) QueueTimes(record, record.repeat, decision);
+            break;
+        case PlayMode::Held:
+            if (press) {
+                QueueTimes(record, 1, decision);
+                decision.loop = true;
+            } else if (IsKeyUpMessage(message)) {
+                decision.endLoop = true;
+            }
+            break;
+        case PlayMode::Toggle:
+            if (press) {
+                QueueTimes(record, 1, decision);
+                decision.loop = true;
+            }
+            break;
+    }
+    if (IsKeyUpMessage(message)) state.releaseStops.reset(key);
+}
+
 // One record; false when it is passed over and the walk goes on.
 bool Act(const KeyRecord& record, const HookSnapshot& snapshot, HookThreadState& state,
          std::uint32_t message, const KeyboardHookEvent& event, const IKeyStepQueueTail& queue,
          KeyDecision& decision) {
     switch (record.type) {
         case AssignmentType::Macro:
-            if (message == kWmKeyUp) {
-                for (std::int32_t i = 0; i < record.repeat; ++i) {
-                    decision.queued.insert(decision.queued.end(), record.items.begin(),
-                                           record.items.end());
-                }
-            }
+            ActMacro(record, state, message, queue, decision);
             return true;
         case AssignmentType::Key: {
             if (record.items.empty()) return false;
@@ -73,7 +117,10 @@ bool Act(const KeyRecord& record, const HookSnapshot& snapshot, HookThreadState&
                                                 return e.code == static_cast<std::uint32_t>(code);
                                             });
             if (entry == snapshot.funKeys.end()) return false;
-            if (IsKeyDownMessage(message)) decision.launch = &*entry;
+            // Once per press: auto-repeated presses start nothing more.
+            if (IsKeyDownMessage(message) && !RepeatedPress(state, decision.key)) {
+                decision.launch = &*entry;
+            }
             return true;
         }
         case AssignmentType::Function:
@@ -133,6 +180,7 @@ void DecideWithTable(const HookTable& table, HookThreadState& state, std::uint32
 
     const auto keyCode =
         static_cast<std::int32_t>(MakeKeyCode(event.vkCode, (event.flags & kLlkhfExtended) != 0));
+    decision.key = keyCode;
     const std::vector<std::int32_t>& codes = table.codes();
     for (auto it = std::find(codes.begin(), codes.end(), keyCode); it != codes.end();
          it = std::find(it + 1, codes.end(), keyCode)) {
@@ -153,6 +201,12 @@ KeyDecision DecideKeyEvent(const std::shared_ptr<const HookTable>& current, Hook
         return decision;
     }
     const std::size_t key = MakeKeyCode(event.vkCode, (event.flags & kLlkhfExtended) != 0);
+    decision.key = static_cast<std::int32_t>(key);
+    if (IsKeyDownMessage(message) && (event.vkCode & 0xFF) == kPanicKeyVk &&
+        state.down.test(kVkLeftShift) && state.down.test(kVkRightShift)) {
+        decision.panic = decision.swallow = true;
+        return decision;
+    }
     std::shared_ptr<const HookTable>& held = state.heldWith[key];
     if (held) {
         decision.table = held;
@@ -162,6 +216,9 @@ KeyDecision DecideKeyEvent(const std::shared_ptr<const HookTable>& current, Hook
     }
     if (IsKeyUpMessage(message)) held.reset();
     if (decision.table) DecideWithTable(*decision.table, state, message, event, queue, decision);
+    // After the decision, which tells a new press from an auto-repeated one.
+    if (IsKeyDownMessage(message)) state.down.set(key);
+    if (IsKeyUpMessage(message)) state.down.reset(key);
     return decision;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,7 +41,13 @@ public:
     // True when the queue is not empty and its last step equals `step` in code,
     // state and delay.
     virtual bool EndsWith(const MacroStep& step) const = 0;
+    // True while steps queued for `key` wait or play, or its repeating run lasts.
+    virtual bool HasRunOf(std::int32_t key) const = 0;
 };
+
+// The panic chord: Escape pressed while both Shift keys are down. Ordinary
+// typing never holds both Shifts.
+inline constexpr std::uint32_t kPanicKeyVk = 0x1B;
 
 // What the hook thread remembers between events; touched by that thread only.
 struct HookThreadState {
@@ -49,6 +56,10 @@ struct HookThreadState {
     // The table each held key's press was decided with: its repeats and its
     // release follow the same table, so a new snapshot cannot leave a key down.
     std::array<std::shared_ptr<const HookTable>, kHookKeyCodeCount> heldWith;
+    // Keys physically down, so that an auto-repeated press is told from a new one.
+    std::bitset<kHookKeyCodeCount> down;
+    // Keys whose press stopped their run: the release that follows starts none.
+    std::bitset<kHookKeyCodeCount> releaseStops;
 };
 
 struct KeySend {
@@ -66,6 +77,11 @@ struct KeyDecision {
     std::size_t sendCount = 0;
     const FunKeyEntry* launch = nullptr;  // points into the deciding table
     std::vector<MacroStep> queued;        // steps to append, in order
+    std::int32_t key = 0;                 // the event's key code
+    bool loop = false;                    // `queued` is one pass of a run that repeats until ended
+    bool stopRun = false;                 // stop the run of `key` after its current step
+    bool endLoop = false;                 // the repeating run of `key` ends after its current pass
+    bool panic = false;                   // drop every queued step and release every key held
     // The table that decided; keeps `launch` valid.
     std::shared_ptr<const HookTable> table;
 };

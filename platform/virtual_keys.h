@@ -40,6 +40,7 @@ inline constexpr std::uint32_t kVkF10 = 0x79;
 // The modifiers with their side, as the hook reports them; a generic one is
 // sent as its left key.
 inline constexpr std::uint32_t kVkLeftShift = 0xA0;
+inline constexpr std::uint32_t kVkRightShift = 0xA1;
 inline constexpr std::uint32_t kVkLeftControl = 0xA2;
 inline constexpr std::uint32_t kVkRightControl = 0xA3;
 inline constexpr std::uint32_t kVkLeftAlt = 0xA4;

@@ -1,6 +1,8 @@
 #include "stores/key_assignment_store.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -8,6 +10,35 @@
 #include "stores/xml_file.h"
 
 namespace keydeck {
+
+namespace {
+
+struct PlayModeRow {
+    PlayMode mode;
+    const char* name;
+};
+constexpr PlayModeRow kPlayModes[] = {
+    {PlayMode::Release, ""},
+    {PlayMode::Press, "press"},
+    {PlayMode::Held, "held"},
+    {PlayMode::Toggle, "toggle"},
+};
+
+}  // namespace
+
+const char* PlayModeName(PlayMode mode) {
+    for (const PlayModeRow& row : kPlayModes) {
+        if (row.mode == mode) return row.name;
+    }
+    return "";
+}
+
+PlayMode ParsePlayMode(const char* value) {
+    for (const PlayModeRow& row : kPlayModes) {
+        if (std::string_view(row.name) == value) return row.mode;
+    }
+    return PlayMode::Release;
+}
 
 bool KeyAssignmentStore::Load(const std::filesystem::path& path) {
     if (path.empty()) return false;
@@ -26,6 +57,7 @@ bool KeyAssignmentStore::Load(const std::filesystem::path& path) {
         record.repeat = ReadInt32(node, "repeat");
         record.name = node.attribute("name").value();
         record.group = node.attribute("group").value();
+        record.play = ParsePlayMode(node.attribute("play").value());
         records_.push_back(std::move(record));
     }
     return true;
@@ -44,6 +76,9 @@ std::string KeyAssignmentStore::Serialize() const {
         w.Attr("repeat", record.repeat);
         w.Attr("name", record.name);
         w.Attr("group", record.group);
+        // Left out for the original mode, so such files stay as they were.
+        if (record.play != PlayMode::Release)
+            w.Attr("play", std::string(PlayModeName(record.play)));
         if (record.items.empty()) {
             w.EndEmpty();
             continue;

@@ -12,6 +12,16 @@ namespace keydeck {
 // What an assigned key does instead. Files may hold other values; they are kept.
 enum class AssignmentType : int32_t { Macro = 0, Key = 1, Media = 2, Function = 3 };
 
+// When a Macro record plays. Release is the original rule: `repeat` times on
+// release. Held repeats while the key is down and finishes the pass it is in;
+// Toggle repeats from one press to the next.
+enum class PlayMode : int32_t { Release = 0, Press = 1, Held = 2, Toggle = 3 };
+
+// The "play" attribute's value; empty for Release, which is left out.
+const char* PlayModeName(PlayMode mode);
+// Release for an unknown or empty value.
+PlayMode ParsePlayMode(const char* value);
+
 // One reassigned key.
 struct KeyRecord {
     int32_t code = 0;  // key code: virtual-key code plus kExtendedKeyFlag; kAllButtons for all
@@ -20,6 +30,7 @@ struct KeyRecord {
     std::string name;    // display name of the reassigned key
     std::string group;   // display name of what it is assigned to
     std::vector<MacroStep> items;
+    PlayMode play = PlayMode::Release;  // Macro records only
 
     friend bool operator==(const KeyRecord&, const KeyRecord&) = default;
 };

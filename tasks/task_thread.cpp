@@ -133,7 +133,7 @@ void TaskThread::Run() {
                 task->callback(userArgument, task->param, task->payload.get(), task->extra);
             }
             task->payload.reset();
-        } else {
+        } else if (!pending) {
             sleep_(kIdleSleep);
         }
         ThreadCallback idle;

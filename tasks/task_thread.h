@@ -47,7 +47,9 @@ struct DelayedTask {
 // - an idle callback and no predicate: idle work may always be pending, so
 //   the worker turns every 1 ms as it always did;
 // - an idle callback and a predicate: idle work is pending while the
-//   predicate returns true. The owner calls Wake() after it makes the
+//   predicate returns true, and the idle callback is called at once, without
+//   the 1 ms sleep: the owner times its own work (the key-step player waits
+//   for each step's deadline itself). The owner calls Wake() after it makes the
 //   predicate true (for instance after queueing a key step, under its own
 //   lock or after it); a Wake() that comes while the worker is busy is not
 //   lost, the next turn looks at the predicate again.

@@ -125,7 +125,20 @@ constexpr Row kRows[] = {
     {KEY_KPDOT, 0x6E, 0x53, false},
     {KEY_102ND, 0xE2, 0x56, false},
     {KEY_CLEAR, 0x0C, 0x4C, false},
-    // Media and browser keys.
+    {KEY_F13, 0x7C, 0x64, false},
+    {KEY_F14, 0x7D, 0x65, false},
+    {KEY_F15, 0x7E, 0x66, false},
+    {KEY_F16, 0x7F, 0x67, false},
+    {KEY_F17, 0x80, 0x68, false},
+    {KEY_F18, 0x81, 0x69, false},
+    {KEY_F19, 0x82, 0x6A, false},
+    {KEY_F20, 0x83, 0x6B, false},
+    {KEY_F21, 0x84, 0x6C, false},
+    {KEY_F22, 0x85, 0x6D, false},
+    {KEY_F23, 0x86, 0x6E, false},
+    {KEY_F24, 0x87, 0x76, false},
+    // Media and browser keys; a PS/2 keyboard's codes first, which are the ones
+    // sent back.
     {KEY_MUTE, 0xAD, 0x20, true},
     {KEY_VOLUMEDOWN, 0xAE, 0x2E, true},
     {KEY_VOLUMEUP, 0xAF, 0x30, true},
@@ -145,6 +158,11 @@ constexpr Row kRows[] = {
     {KEY_BOOKMARKS, 0xAB, 0x66, true},
     {KEY_HOMEPAGE, 0xAC, 0x32, true},
     {KEY_SLEEP, 0x5F, 0x5F, true},
+    // The same keys as the kernel maps a USB keyboard's consumer usages.
+    {KEY_CONFIG, 0xB5, 0x6D, true},   // AL Consumer Control Configuration
+    {KEY_FILE, 0xB6, 0x6B, true},     // AL Local Machine Browser
+    {KEY_PLAYCD, 0xB3, 0x22, true},   // Play
+    {KEY_PAUSECD, 0xB3, 0x22, true},  // Pause
 };
 
 }  // namespace

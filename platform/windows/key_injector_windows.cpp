@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/windows/key_injection_windows.h"
+
 namespace keydeck {
 namespace {
 
@@ -12,7 +14,8 @@ public:
     }
     void SendKeyEvent(std::uint8_t vk, std::uint8_t scanCode, std::uint32_t flags,
                       std::uintptr_t extraInfo) override {
-        keybd_event(vk, scanCode, flags, static_cast<ULONG_PTR>(extraInfo));
+        const UINT scanEx = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC_EX);
+        keybd_event(vk, scanCode, InjectionFlags(flags, scanEx), static_cast<ULONG_PTR>(extraInfo));
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -74,8 +75,25 @@ protected:
     int wakes_ = 0;
     std::vector<bool> captures_;
     std::recursive_mutex lock_;
+    // The player's clock: every wait lands `late` after its deadline.
+    using TimePoint = KeyAssignmentActions::TimePoint;
+    TimePoint start_{};
+    TimePoint now_{};
+    std::chrono::milliseconds late_{0};
+    std::vector<std::int64_t> deadlines_;  // ms from the start of the test
+    std::function<void()> onWait_;         // runs inside each wait
+    KeyAssignmentActions::StepClock FakeClock() {
+        return {[this] { return now_; },
+                [this](TimePoint deadline) {
+                    deadlines_.push_back(
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - start_)
+                            .count());
+                    now_ = std::max(now_, deadline + late_);
+                    if (onWait_) onWait_();
+                }};
+    }
     KeyAssignmentActions actions_{
-        {injector_, launcher_, workstation_, [this] { ++wakes_; }, [](std::chrono::milliseconds) {},
+        {injector_, launcher_, workstation_, [this] { ++wakes_; }, FakeClock(),
          [this](bool capture) { captures_.push_back(capture); }},
         lock_};
 };
@@ -330,7 +348,7 @@ TEST(KeyAssignmentActionsThreadsTest, PublishingWhileTheHookThreadDecidesLosesNo
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     std::recursive_mutex lock;
-    KeyAssignmentActions actions{{injector, launcher, workstation, {}, [](auto) {}}, lock};
+    KeyAssignmentActions actions{{injector, launcher, workstation, {}}, lock};
     HookSnapshot withKey;
     KeyRecord record;
     record.code = 0x41;
@@ -374,14 +392,7 @@ TEST_F(KeyAssignmentActionsTest, PlayerSendsOneStepPerCallWithFlagsAndLocksForTh
         "delay=\"999\"/>"
         "<item code=\"91\" state=\"1\" delay=\"7\"/><item code=\"66\" state=\"2\" delay=\"0\"/>"
         "</record>\n");
-    std::vector<std::int64_t> slept;
-    KeyAssignmentActions actions{{injector_,
-                                  launcher_,
-                                  workstation_,
-                                  {},
-                                  [&](std::chrono::milliseconds d) { slept.push_back(d.count()); }},
-                                 lock_};
-    actions.Publish(MakeHookSnapshot(store_, settings_, true, {}));
+    auto& actions = actions_;
     actions.PlayNextKeyStep();  // empty queue: nothing
     EXPECT_TRUE(injector_.sent().empty());
     int code = 0;
@@ -394,7 +405,8 @@ TEST_F(KeyAssignmentActionsTest, PlayerSendsOneStepPerCallWithFlagsAndLocksForTh
               (std::vector<Sent>{Down(0x5B, 0, kKeyEventFExtendedKey),
                                  Up(0x5B, 0, kKeyEventFExtendedKey), Down(0x42, 0x30)}));
     EXPECT_EQ(workstation_.lockCount(), 1);
-    EXPECT_EQ(slept, (std::vector<std::int64_t>{5, 7, 0}));
+    // Each step waits for its deadline from the run's start; the lock step adds none.
+    EXPECT_EQ(deadlines_, (std::vector<std::int64_t>{5, 12, 12}));
     EXPECT_TRUE(actions.QueuedSteps().empty());
 }
 
@@ -433,8 +445,171 @@ TEST(KeyStepPlaybackTest, RealTaskThreadPlaysAMacroWithItsDelays) {
     EXPECT_EQ(sent[0].vk, 0x42);
     EXPECT_EQ(sent[1].flags, kKeyEventFKeyUp);
     EXPECT_EQ(sent[2].vk, 0x43);
+    // No step before its deadline, counted from the first: a late step makes
+    // the next gap shorter instead of pushing the rest back.
     EXPECT_GE(sent[1].at - sent[0].at, std::chrono::milliseconds(30));
-    EXPECT_GE(sent[2].at - sent[1].at, std::chrono::milliseconds(30));
+    EXPECT_GE(sent[2].at - sent[0].at, std::chrono::milliseconds(60));
+}
+
+// One macro "B down 10 ms, B up 10 ms" on A in each play mode.
+std::string MacroOnA(const char* play, int repeat = 1, int key = 65) {
+    std::string record = "<record code=\"" + std::to_string(key) + "\" type=\"0\" repeat=\"" +
+                         std::to_string(repeat) + "\" name=\"A\" group=\"m\"";
+    if (*play != 0) record += std::string(" play=\"") + play + "\"";
+    return record +
+           "><item code=\"66\" state=\"0\" delay=\"10\"/>"
+           "<item code=\"66\" state=\"1\" delay=\"10\"/></record>\n";
+}
+
+struct PlayRow {
+    const char* name;
+    const char* play;
+    std::vector<std::uint32_t> messages;  // events of A, in order
+    std::vector<std::int32_t> queued;     // code * 10 + state afterwards
+};
+
+class PlayModeTable : public KeyAssignmentActionsTest,
+                      public ::testing::WithParamInterface<PlayRow> {};
+
+TEST_P(PlayModeTable, QueuesOnTheModesOwnMessageOnly) {
+    const PlayRow& row = GetParam();
+    Load(MacroOnA(row.play, 2));
+    for (std::uint32_t message : row.messages) EXPECT_TRUE(Event(message, 0x41));
+    EXPECT_EQ(QueuedCodes(), row.queued);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlayModeTable,
+    ::testing::Values(
+        PlayRow{"ReleasePress", "", {kWmKeyDown, kWmKeyDown}, {}},
+        PlayRow{"ReleaseRelease", "", {kWmKeyDown, kWmKeyUp}, {660, 661, 660, 661}},
+        PlayRow{"PressPress", "press", {kWmKeyDown}, {660, 661, 660, 661}},
+        // Auto-repeated presses and the release add nothing.
+        PlayRow{"PressRepeatRelease",
+                "press",
+                {kWmKeyDown, kWmKeyDown, kWmKeyUp},
+                {660, 661, 660, 661}},
+        // One pass at a time, whatever the repeat count.
+        PlayRow{"HeldPress", "held", {kWmKeyDown, kWmKeyDown}, {660, 661}},
+        PlayRow{"TogglePress", "toggle", {kWmKeyDown, kWmKeyUp}, {660, 661}},
+        // A press while the key's run waits stops it (nothing played yet).
+        PlayRow{"ToggleSecondPress", "toggle", {kWmKeyDown, kWmKeyUp, kWmKeyDown, kWmKeyUp}, {}},
+        PlayRow{"ReleasePressAgain", "", {kWmKeyUp, kWmKeyDown, kWmKeyUp}, {}},
+        PlayRow{"PressPressAgain", "press", {kWmKeyDown, kWmKeyUp, kWmKeyDown}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyAssignmentActionsTest, HeldRepeatsWhileDownAndFinishesItsPassAfterRelease) {
+    Load(MacroOnA("held"));
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    for (int i = 0; i < 6; ++i) actions_.PlayNextKeyStep();  // three passes
+    EXPECT_EQ(QueuedCodes(), (std::vector<std::int32_t>{660, 661}));
+    actions_.PlayNextKeyStep();  // B down of the fourth pass
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    actions_.PlayNextKeyStep();  // its B up
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_EQ(injector_.sent().size(), 8u);
+    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+    // One time line for all passes: 10 ms apart, measured from the first press.
+    EXPECT_EQ(deadlines_, (std::vector<std::int64_t>{10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_TRUE(actions_.KeysHeldDown().empty());
+}
+
+TEST_F(KeyAssignmentActionsTest, ToggleSecondPressStopsTheRunAndReleasesItsKeys) {
+    Load(MacroOnA("toggle"));
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    for (int i = 0; i < 5; ++i) actions_.PlayNextKeyStep();  // ends on a B down
+    EXPECT_EQ(actions_.KeysHeldDown(), (std::vector<std::int32_t>{0x42}));
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(actions_.KeysHeldDown().empty());
+    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+    // A third press starts it again.
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    EXPECT_EQ(QueuedCodes(), (std::vector<std::int32_t>{660, 661}));
+}
+
+TEST_F(KeyAssignmentActionsTest, PressDuringAStepsWaitStopsTheRunAfterThatStep) {
+    Load(MacroOnA("", 3));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    bool pressed = false;
+    onWait_ = [&] {
+        if (pressed) return;
+        pressed = true;
+        // The player waits out the first B down's delay: the key comes again.
+        EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+        EXPECT_EQ(QueuedCodes(), (std::vector<std::int32_t>{660}));
+    };
+    actions_.PlayNextKeyStep();
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(actions_.KeysHeldDown().empty());
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0x42, 0x30), Up(0x42, 0x30)}));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));  // the release of the stopping press
+    EXPECT_TRUE(QueuedCodes().empty());
+}
+
+TEST_F(KeyAssignmentActionsTest, DeadlinesCountFromTheRunStartSoLatenessDoesNotAddUp) {
+    late_ = std::chrono::milliseconds(3);  // every wait ends 3 ms late
+    Load(MacroOnA("", 3));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    for (int i = 0; i < 6; ++i) actions_.PlayNextKeyStep();
+    EXPECT_EQ(deadlines_, (std::vector<std::int64_t>{10, 20, 30, 40, 50, 60}));
+    // A later run starts its own time line when its first step is taken.
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    actions_.PlayNextKeyStep();
+    EXPECT_EQ(deadlines_.back(), 63 + 10);
+}
+
+TEST_F(KeyAssignmentActionsTest, PanicChordClearsTheQueueAndReleasesEveryKeyHeld) {
+    Load(std::string(kKeyAtoB) + MacroOnA("held", 1, 0x43));  // held macro on C
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));                     // B down, held by the Key record
+    EXPECT_TRUE(Event(kWmKeyDown, 0x43));
+    actions_.PlayNextKeyStep();             // the macro's B down
+    EXPECT_FALSE(Event(kWmKeyDown, 0x1B));  // Escape alone is typing
+    EXPECT_FALSE(Event(kWmKeyUp, 0x1B));
+    EXPECT_FALSE(Event(kWmKeyDown, 0xA0));
+    EXPECT_FALSE(Event(kWmKeyDown, 0xA1));
+    const auto sentBefore = injector_.sent().size();
+    EXPECT_TRUE(Event(kWmKeyDown, 0x1B));  // swallowed
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(actions_.KeysHeldDown().empty());
+    const auto sent = injector_.sent();
+    EXPECT_EQ(std::vector<Sent>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
+              (std::vector<Sent>{Up(0x42, 0x30)}));
+    // The held macro does not come back by itself.
+    actions_.PlayNextKeyStep();
+    EXPECT_EQ(injector_.sent().size(), sent.size());
+}
+
+TEST_F(KeyAssignmentActionsTest, PanicFromTheMenuDoesTheSame) {
+    Load(MacroOnA("toggle"));
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    actions_.PlayNextKeyStep();
+    actions_.Panic();
+    EXPECT_TRUE(QueuedCodes().empty());
+    EXPECT_TRUE(actions_.KeysHeldDown().empty());
+    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+}
+
+TEST_F(KeyAssignmentActionsTest, LauncherStartsOncePerPressNotPerAutoRepeat) {
+    Load(kNotepadOnA);
+    for (int i = 0; i < 29; ++i) EXPECT_TRUE(Event(kWmKeyDown, 0x41));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x41));
+    EXPECT_EQ(launcher_.started().size(), 1u);
+    EXPECT_TRUE(Event(kWmSysKeyDown, 0x41));
+    EXPECT_EQ(launcher_.started().size(), 2u);
+}
+
+TEST_F(KeyAssignmentActionsTest, TargetWithTheExtendedFlagIsSentAsTheExtendedKey) {
+    // Right Ctrl onto the pad's Enter, and the arrow Up onto Right Ctrl.
+    Load(
+        "<record code=\"419\" type=\"1\"><item code=\"269\"/></record>\n"
+        "<record code=\"294\" type=\"1\"><item code=\"419\"/></record>\n");
+    EXPECT_TRUE(Event(kWmKeyDown, 0xA3, kLlkhfExtended));
+    EXPECT_TRUE(Event(kWmKeyUp, 0x26, kLlkhfExtended));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0x0D, 0, kKeyEventFExtendedKey),
+                                                   Up(0xA3, 0, kKeyEventFExtendedKey)}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,13 @@ struct Script {
 // The key-step queue as the hook thread and the player share it.
 class FakeQueue final : public IKeyStepQueueTail {
 public:
+    bool HasRunOf(std::int32_t key) const override { return runs.count(key) != 0; }
     bool EndsWith(const MacroStep& s) const override {
         return !steps.empty() && steps.back().code == s.code && steps.back().state == s.state &&
                steps.back().delay == s.delay;
     }
     std::deque<MacroStep> steps;
+    std::set<std::int32_t> runs;  // keys whose run is queued
 };
 
 class ScriptTest : public ::testing::TestWithParam<Script> {};

@@ -119,12 +119,14 @@ public:
     }
     // The evdev node of the keyboard, once the kernel made it.
     std::string Node() const { return fd_ >= 0 ? WaitForNode(name_) : std::string(); }
-    // The keys (HID usages) down, in one report.
-    void Report(const std::vector<unsigned char>& usages) {
+    // The keys (HID usages) down, in one report, with the modifier bits
+    // (0x02 left Shift, 0x20 right Shift...).
+    void Report(const std::vector<unsigned char>& usages, unsigned char modifiers = 0) {
         Drain();
         uhid_event ev{};
         ev.type = UHID_INPUT2;
         ev.u.input2.size = 8;
+        ev.u.input2.data[0] = modifiers;
         for (std::size_t i = 0; i < usages.size() && i < 6; ++i)
             ev.u.input2.data[2 + i] = usages[i];
         [[maybe_unused]] auto n = ::write(fd_, &ev, sizeof ev);

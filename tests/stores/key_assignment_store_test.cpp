@@ -71,6 +71,37 @@ TEST_F(KeyAssignmentStoreTest, MixedFileRoundTripsByteForByte) {
     EXPECT_EQ(ReadBytes(File()), ReadBytes(Fixture("record_mixed.xml")));
 }
 
+TEST_F(KeyAssignmentStoreTest, PlayModeIsWrittenAfterGroupAndOnlyWhenNotTheDefault) {
+    const struct {
+        PlayMode mode;
+        const char* attribute;
+    } modes[] = {{PlayMode::Release, ""},
+                 {PlayMode::Press, " play=\"press\""},
+                 {PlayMode::Held, " play=\"held\""},
+                 {PlayMode::Toggle, " play=\"toggle\""}};
+    for (const auto& m : modes) {
+        KeyRecord record = MacroRecordForA();
+        record.play = m.mode;
+        KeyAssignmentStore store;
+        store.Load(File());
+        store.Upsert(record);
+        ASSERT_TRUE(store.Save());
+        const std::string bytes = ReadBytes(File());
+        EXPECT_NE(bytes.find(std::string("group=\"Macro 0\"") + m.attribute + ">"),
+                  std::string::npos)
+            << bytes;
+        KeyAssignmentStore back;
+        ASSERT_TRUE(back.Load(File()));
+        EXPECT_EQ(back.records().at(0), record);
+        std::filesystem::remove(File());
+    }
+    // An unknown value reads as the default, which is then left out.
+    WriteBytes(File(), "<record code=\"65\" play=\"sometimes\"/>");
+    KeyAssignmentStore store;
+    ASSERT_TRUE(store.Load(File()));
+    EXPECT_EQ(store.records().at(0).play, PlayMode::Release);
+}
+
 TEST_F(KeyAssignmentStoreTest, ReadingRules) {
     WriteBytes(File(),
                "<record code=\"4294967295\" type=\"7\" name=\"X\">"

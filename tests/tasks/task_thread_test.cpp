@@ -184,8 +184,8 @@ TEST(TaskThreadTest, IdleCallsRunOnlyWhileThePredicateSaysWorkIsPending) {
     std::this_thread::sleep_for(kQuietSpell);
     EXPECT_EQ(script.Log(), std::vector<std::string>{});
 
-    // Three steps queued at once: three turns, each a 1 ms sleep and one idle
-    // call, then the worker blocks again.
+    // Three steps queued at once: three idle calls without the 1 ms turn (the
+    // owner times its own work), then the worker blocks again.
     {
         std::lock_guard lock(m);
         steps = 3;
@@ -193,8 +193,7 @@ TEST(TaskThreadTest, IdleCallsRunOnlyWhileThePredicateSaysWorkIsPending) {
     thread.Wake();
     ASSERT_TRUE(script.WaitFor("step", 3));
     std::this_thread::sleep_for(kQuietSpell);
-    EXPECT_EQ(script.Log(),
-              (std::vector<std::string>{"sleep 1", "step", "sleep 1", "step", "sleep 1", "step"}));
+    EXPECT_EQ(script.Log(), (std::vector<std::string>{"step", "step", "step"}));
 
     // A task posted meanwhile keeps its delay and is followed by one idle call.
     thread.Post(LogTask(script, "task"), 1);
@@ -202,7 +201,7 @@ TEST(TaskThreadTest, IdleCallsRunOnlyWhileThePredicateSaysWorkIsPending) {
     ASSERT_TRUE(script.WaitFor("idle"));
     std::this_thread::sleep_for(kQuietSpell);
     const auto log = script.Log();
-    EXPECT_EQ(std::vector<std::string>(log.begin() + 6, log.end()),
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()),
               (std::vector<std::string>{"sleep 2000", "task 1 0", "idle"}));
     thread.Stop(true);
 }

@@ -99,6 +99,7 @@ const Required kMacroWidgets[] = {
     {"edit_single_key", "text"},
     {"cmb_media_keys", "combobox"},
     {"cmb_function_keys", "combobox"},
+    {"cmb_macro_play", "combobox"},
 };
 
 using LayoutTest = UiFixture;
@@ -403,14 +404,18 @@ public:
 };
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
-    for (const auto resource : {u"SMENUEX:menu_more", u"SMENU:menu_tray"}) {
+    const std::pair<const char16_t*, std::vector<int>> menus[] = {
+        {u"SMENUEX:menu_more", {1, 6}},
+        {u"SMENU:menu_tray", {1, 7, 6}},  // the tray also stops every macro
+    };
+    for (const auto& [resource, commands] : menus) {
         RecordingTarget target;
         auto menu = LoadMenu(resources_, resource, &target);
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
-        EXPECT_EQ(target.commands, (std::vector<int>{1, 6}));
+        EXPECT_EQ(target.commands, commands);
     }
 }
 

@@ -1035,5 +1035,89 @@ TEST_F(MacroEditorTest, RecordedMacroPlaysWhenItsKeyIsReleased) {
     EXPECT_EQ(injector_.sent().size(), 8u);
 }
 
+// Every extended key of the picture, clicked and given a media key, acts when
+// the hook reports that key: the click and the typing give the same code.
+TEST_F(MacroEditorTest, EveryExtendedKeyOnThePictureActsOnceAssigned) {
+    Library({});
+    Open();
+    std::vector<int32_t> extended;
+    for (const CoordButton& key : Image().Buttons()) {
+        if ((key.id & static_cast<int32_t>(kExtendedKeyFlag)) != 0) extended.push_back(key.id);
+    }
+    // The navigation block, the arrows, the right-hand modifiers, the Windows
+    // and menu keys, Print Screen, Num Lock, and the pad's slash and Enter.
+    EXPECT_EQ(extended.size(), 19u);
+    for (const int32_t id : extended) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(ClickKey(id, [&](MacroRecordDlg&) {
+            ShowPage(2);
+            InDialog<QComboBox>("cmb_media_keys")->setCurrentIndex(0);  // Volume up
+            Press("btnOK");
+        }));
+        ASSERT_NE(GetKeyAssignmentStore().FindByCode(id), nullptr);
+        injector_.Clear();
+        const auto vk = static_cast<uint32_t>(id & 0xFF);
+        EXPECT_EQ(Feed({{kWmKeyDown, vk, 1, kLlkhfExtended}, {kWmKeyUp, vk, 2, kLlkhfExtended}}),
+                  (std::vector<bool>{true, true}));
+        const auto sent = injector_.sent();
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(sent[0].vk, 0xAF);
+        EXPECT_EQ(sent[1].flags & kKeyEventFKeyUp, kKeyEventFKeyUp);
+        // The same virtual key without the extended mark is another key.
+        EXPECT_EQ(Feed({{kWmKeyDown, vk, 3}, {kWmKeyUp, vk, 4}}),
+                  (std::vector<bool>{false, false}));
+    }
+}
+
+TEST_F(MacroEditorTest, CapturingAnExtendedKeyTargetsThatKey) {
+    Library({});
+    Open();
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(1);
+        // Right Ctrl: Ctrl's virtual key with the extended mark.
+        Feed({{kWmKeyDown, 0xA3, 1, kLlkhfExtended}, {kWmKeyUp, 0xA3, 2, kLlkhfExtended}});
+        EXPECT_EQ(InDialog<QLabel>("edit_single_key")->text(), QStringLiteral("CtrlRight"));
+        Press("btnOK");
+    }));
+    const auto records = SavedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].group, "CtrlRight");
+    EXPECT_EQ(records[0].items, (std::vector<MacroStep>{Step(0x1A3, 0, 0)}));
+    injector_.Clear();
+    Feed({{kWmKeyDown, kKeyC, 3}});
+    const auto sent = injector_.sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].vk, 0xA3);
+    EXPECT_EQ(sent[0].flags, kKeyEventFExtendedKey);
+}
+
+TEST_F(MacroEditorTest, PlayModeIsChosenSavedAndShownAgain) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 5, "A"), Step(kKeyA, 1, 0, "A")}}});
+    Open();
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(0);
+        ClickGroup(0);
+        auto* play = InDialog<QComboBox>("cmb_macro_play");
+        EXPECT_EQ(play->accessibleName(), QStringLiteral("Play"));
+        EXPECT_EQ(play->count(), 4);
+        EXPECT_EQ(play->currentIndex(), 0);
+        play->setCurrentIndex(2);
+        Press("btnOK");
+    }));
+    auto records = SavedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].play, PlayMode::Held);
+    EXPECT_NE(ReadFile("record.xml").find("play=\"held\""), std::string::npos);
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        EXPECT_EQ(InDialog<QComboBox>("cmb_macro_play")->currentIndex(), 2);
+        InDialog<QComboBox>("cmb_macro_play")->setCurrentIndex(0);
+        Press("btnOK");
+    }));
+    records = SavedRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].play, PlayMode::Release);
+    EXPECT_EQ(ReadFile("record.xml").find("play="), std::string::npos);
+}
+
 }  // namespace
 }  // namespace keydeck

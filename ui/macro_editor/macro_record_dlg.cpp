@@ -67,7 +67,7 @@ QString Utf8(const std::string& text) {
 }  // namespace
 
 MacroRecordDlg::MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
-                               const std::map<uint8_t, QString>& targetKeys, QWidget* owner)
+                               const std::map<int32_t, QString>& targetKeys, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       store_(store),
       keyboardImage_(keyboardImage),
@@ -111,8 +111,10 @@ bool MacroRecordDlg::LookUpWidgets() {
     mediaKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_media_keys", u"combobox");
     functionKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_function_keys", u"combobox");
     recordingKeys_ = FindWidgetAs<QLabel>(root_, u"text_recording_keys", u"text");
+    playModes_ = FindWidgetAs<QComboBox>(root_, u"cmb_macro_play", u"combobox");
     bool found = tabs_ && groupList_ && stepList_ && recordBox_ && delayEdit_ && repeatEdit_ &&
-                 singleRecordBox_ && singleKey_ && mediaKeys_ && functionKeys_ && recordingKeys_;
+                 singleRecordBox_ && singleKey_ && mediaKeys_ && functionKeys_ && recordingKeys_ &&
+                 playModes_;
     for (QRadioButton* radio : delayModes_) found = found && radio != nullptr;
     for (const char16_t* name :
          {u"groupAdd", u"groupDel", u"item_up", u"item_down", u"item_delete", u"item_clear",
@@ -192,6 +194,12 @@ void MacroRecordDlg::Open() {
     } else if (config.skcode == 0) {
         singleKey_->setText(QString());
     }
+
+    // In the order of PlayMode.
+    for (const char* mode : {"On release", "On press", "While held", "Toggle"}) {
+        playModes_->addItem(Tr(QString::fromLatin1(mode)));
+    }
+    playModes_->setCurrentIndex(static_cast<int>(initialPlay_));
 
     // 8.
     for (const FunKeyEntry& entry : GetAppSettings().funKeys) {
@@ -480,11 +488,21 @@ void MacroRecordDlg::RecordStep(uint32_t message, const KeyboardHookEvent& event
 }
 
 void MacroRecordDlg::CaptureSingleKey(const KeyboardHookEvent& event) {
-    store_.config.skcode = static_cast<int32_t>(event.vkCode);
+    // The key code, as the picture's ids and the hook's lookups use it: an
+    // extended key is a key of its own (Pad Enter is not Enter).
+    const auto code =
+        static_cast<int32_t>(MakeKeyCode(event.vkCode, (event.flags & kLlkhfExtended) != 0));
+    store_.config.skcode = code;
     CoordButton key;
-    if (event.vkCode != 0 && keyboardImage_.GetButton(static_cast<int32_t>(event.vkCode), &key)) {
+    if (event.vkCode != 0 && keyboardImage_.GetButton(code, &key)) {
         singleKey_->setText(key.name);
     }
+}
+
+PlayMode MacroRecordDlg::PlayModeChoice() const {
+    const int index = playModes_ != nullptr ? playModes_->currentIndex() : 0;
+    return index > 0 && index <= static_cast<int>(PlayMode::Toggle) ? static_cast<PlayMode>(index)
+                                                                    : PlayMode::Release;
 }
 
 int32_t MacroRecordDlg::SelectedGroupRow() const {

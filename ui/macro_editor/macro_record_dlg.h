@@ -42,7 +42,7 @@ class MacroRecordDlg final : public QDialog, public IOnMacroGroupClickedListener
 public:
     // The store, the picture and the keys outlive the dialog.
     MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
-                   const std::map<uint8_t, QString>& targetKeys, QWidget* owner);
+                   const std::map<int32_t, QString>& targetKeys, QWidget* owner);
     ~MacroRecordDlg() override;
 
     // Loads the layout and opens; false when a widget it needs is missing.
@@ -62,6 +62,10 @@ public:
     // library. False (with a message to the user) when nothing was done.
     bool ExportGroup(const QString& path);
     bool ImportGroup(const QString& path);
+
+    // When a macro assignment plays ("cmb_macro_play"); SetPlayMode before Create.
+    void SetPlayMode(PlayMode mode) { initialPlay_ = mode; }
+    PlayMode PlayModeChoice() const;
 
     MacroGroupAdapter& groupAdapter() { return groups_; }
     KeyAndDelayAdapter& stepAdapter() { return steps_; }
@@ -96,7 +100,7 @@ private:
 
     MacroStore& store_;
     const CoordButtonImage& keyboardImage_;
-    const std::map<uint8_t, QString>& targetKeys_;
+    const std::map<int32_t, QString>& targetKeys_;
     MacroGroupAdapter groups_;
     KeyAndDelayAdapter steps_;
     std::function<void()> hookStateChanged_;
@@ -117,6 +121,8 @@ private:
     QComboBox* mediaKeys_ = nullptr;
     QComboBox* functionKeys_ = nullptr;
     QLabel* recordingKeys_ = nullptr;
+    QComboBox* playModes_ = nullptr;
+    PlayMode initialPlay_ = PlayMode::Release;
 };
 
 }  // namespace keydeck

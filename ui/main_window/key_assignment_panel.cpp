@@ -85,10 +85,13 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
     // an assigned key: the press is taken here so that only records mark keys.
     if (!up) return true;
     if (macroEditor_ != nullptr || !services_.connected()) return false;
-    pendingKeys_[static_cast<uint8_t>(id & 0xFF)] = name;
+    pendingKeys_[id] = name;
     {
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
                               &services_.owner);
+        if (const KeyRecord* existing = GetKeyAssignmentStore().FindByCode(id)) {
+            dialog.SetPlayMode(existing->play);
+        }
         int result = 0;
         if (dialog.Create(services_.layouts)) {
             macroEditor_ = &dialog;
@@ -100,7 +103,7 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
         // The hook stops handing events over before anything else happens.
         services_.publishHookSnapshot();
         if (result == kMacroResultOk) {
-            Assign(id, name);
+            Assign(id, name, dialog.PlayModeChoice());
         } else if (result == kMacroResultDelete) {
             Unassign(id);
         }
@@ -110,13 +113,14 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
     return false;
 }
 
-void KeyAssignmentPanel::Assign(int32_t id, const QString& name) {
+void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play) {
     MacroStore& macros = GetMacroStore();
     if (id != 0) {
         CoordButtonImage& image = services_.keyboardImage;
         // The mark follows the record: a choice that names nothing assigns
         // nothing, so the key does not look assigned either.
         if (auto record = BuildKeyRecord(macros, image, GetAppSettings(), id, name)) {
+            if (record->type == AssignmentType::Macro) record->play = play;
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();

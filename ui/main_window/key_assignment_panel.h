@@ -58,11 +58,11 @@ public:
     MacroRecordDlg* macroEditor() const { return macroEditor_; }
 
 private:
-    void Assign(int32_t id, const QString& name);
+    void Assign(int32_t id, const QString& name, PlayMode play);
     void Unassign(int32_t id);
 
     Services services_;
-    std::map<uint8_t, QString> pendingKeys_;  // the key the open editor is for
+    std::map<int32_t, QString> pendingKeys_;  // the key the open editor is for
     MacroRecordDlg* macroEditor_ = nullptr;   // while the editor runs
 };
 

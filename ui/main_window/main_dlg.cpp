@@ -310,6 +310,8 @@ void CMainDlg::OnCommand(int commandId) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else if (commandId == kCommandCheckFirmware) {
         CheckFirmwareUpdate();
+    } else if (commandId == kCommandStopMacros) {
+        actions_.Panic();
     }
 }
 

@@ -37,6 +37,8 @@ class IWorkstation;
 // Menu command IDs the main window handles.
 inline constexpr int kCommandCheckFirmware = 1;
 inline constexpr int kCommandClose = 6;
+// The tray menu's panic entry: every macro stops and every key comes up.
+inline constexpr int kCommandStopMacros = 7;
 // The message loop's result when the main window closes.
 inline constexpr int kQuitCode = 1;
 

@@ -32,6 +32,7 @@
 #include "platform/linux/evdev_keyboard_hook.h"
 #include "platform/linux/spawn_linux.h"
 #include "platform/linux/uinput_output.h"
+#include "platform/program_launcher.h"
 #include "platform/sim/sim_input.h"
 #include "stores/key_assignment_store.h"
 #include "stores/key_names.h"
@@ -213,6 +214,126 @@ void CheckKeyTable() {
           "an arrow without the extended mark is the arrow");
 }
 
+std::size_t Count(const std::vector<std::pair<int, int>>& keys, int code, int value) {
+    return static_cast<std::size_t>(
+        std::count(keys.begin(), keys.end(), std::pair<int, int>{code, value}));
+}
+
+// Macros in their play modes, the panic chord and a held launcher, typed on a
+// uhid keyboard with the player wired as the main window wires it.
+void CheckPlayModes(KeyboardHook& hook, OutputCollector& collector, int outFd) {
+    const std::string dir = "/tmp/keydeck-kernel";
+    const std::string launches = dir + "/launches";
+    ::unlink(launches.c_str());
+    // H: held, J down 20 ms, J up 20 ms. T: toggle, K down 20 ms, K up 20 ms.
+    // L: the launcher 10001.
+    std::ofstream(dir + "/play.xml")
+        << "<?xml version=\"1.0\"?>\n"
+        << "<record code=\"72\" type=\"0\" repeat=\"1\" name=\"H\" group=\"h\" play=\"held\">"
+           "<item code=\"74\" state=\"0\" delay=\"20\"/><item code=\"74\" state=\"1\" "
+           "delay=\"20\"/></record>\n"
+        << "<record code=\"84\" type=\"0\" repeat=\"1\" name=\"T\" group=\"t\" play=\"toggle\">"
+           "<item code=\"75\" state=\"0\" delay=\"20\"/><item code=\"75\" state=\"1\" "
+           "delay=\"20\"/></record>\n"
+        << "<record code=\"76\" type=\"2\" repeat=\"0\"><item code=\"10001\" state=\"0\" "
+           "delay=\"0\"/></record>\n";
+    KeyAssignmentStore store;
+    Check(store.Load(dir + "/play.xml") && store.records().size() == 3 &&
+              store.records()[1].play == PlayMode::Toggle,
+          "play modes loaded");
+    AppSettings settings;
+    FunKeyEntry entry;
+    entry.code = 10001;
+    entry.path = "/bin/busybox";
+    entry.argm = "sh -c 'echo started >> " + launches + "'";
+    settings.funKeys.push_back(entry);
+
+    auto injector = CreateKeyInjector();
+    auto launcher = CreateProgramLauncher();
+    SimWorkstation workstation;
+    TaskThread thread;
+    KeyAssignmentActions actions{{*injector,
+                                  *launcher,
+                                  workstation,
+                                  [&thread] { thread.Wake(); },
+                                  {},
+                                  [&hook](bool capture) { hook.SetCapture(capture); }},
+                                 thread.KeyStepLock()};
+    actions.Publish(MakeHookSnapshot(store, settings, true, {}));
+    Check(hook.AddListener(&actions), "play-mode listener added");
+    thread.SetIdlePending([&actions] { return actions.HasQueuedSteps(); });
+    thread.SetCallbacks([&actions](void*) { actions.PlayNextKeyStep(); }, nullptr, nullptr);
+    thread.Start(nullptr);
+
+    UhidBootKeyboard keyboard("KeyDeck uhid keyboard 4");
+    const std::string node = keyboard.Node();
+    Check(WaitHeld(node, true, 5s), "fourth uhid keyboard taken");
+    std::this_thread::sleep_for(100ms);
+    collector.Take();
+    auto settled = [&] {
+        for (int i = 0; i < 200 && actions.HasQueuedSteps(); ++i) std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(100ms);
+        return !actions.HasQueuedSteps();
+    };
+
+    // Held: repeats while down (auto-repeat included), ends its pass after release.
+    keyboard.Report({0x0B});  // H
+    std::this_thread::sleep_for(600ms);
+    keyboard.Report({});
+    Check(settled(), "held macro: nothing queued after release");
+    auto held = collector.Take();
+    Check(Count(held, KEY_J, 1) >= 5 && Count(held, KEY_J, 1) == Count(held, KEY_J, 0) &&
+              Count(held, KEY_H, 1) == 0 && !AnyKeyDown(outFd),
+          "held macro repeated while held (" + std::to_string(Count(held, KEY_J, 1)) +
+              " passes) and ended with J up");
+    std::this_thread::sleep_for(200ms);
+    Check(collector.Take().empty(), "held macro: nothing played after its last pass");
+
+    // Toggle: one press starts it, the next stops it.
+    keyboard.Report({0x17});  // T
+    keyboard.Report({});
+    std::this_thread::sleep_for(400ms);
+    const auto running = collector.Take();
+    Check(Count(running, KEY_K, 1) >= 5 && actions.HasQueuedSteps(),
+          "toggle macro repeats after one press (" + std::to_string(Count(running, KEY_K, 1)) +
+              " passes)");
+    keyboard.Report({0x17});
+    keyboard.Report({});
+    Check(settled() && !AnyKeyDown(outFd), "toggle macro: the second press stops it, K up");
+    collector.Take();
+    std::this_thread::sleep_for(200ms);
+    Check(collector.Take().empty(), "toggle macro: nothing more after it stopped");
+
+    // The panic chord stops a running toggle at once.
+    keyboard.Report({0x17});
+    keyboard.Report({});
+    std::this_thread::sleep_for(210ms);
+    keyboard.Report({}, 0x22);      // both Shifts
+    keyboard.Report({0x29}, 0x22);  // and Escape
+    keyboard.Report({}, 0x22);
+    keyboard.Report({});
+    std::this_thread::sleep_for(50ms);
+    Check(!actions.HasQueuedSteps() && actions.KeysHeldDown().empty() && !AnyKeyDown(outFd),
+          "panic chord: no step queued, no key down on the output");
+    const auto panic = collector.Take();
+    Check(Count(panic, KEY_ESC, 1) == 0, "panic chord: Escape swallowed");
+    std::this_thread::sleep_for(200ms);
+    Check(collector.Take().empty(), "panic chord: nothing played after it");
+
+    // A launcher held for a second, auto-repeat and all, starts its program once.
+    keyboard.Report({0x0F});  // L
+    std::this_thread::sleep_for(1s);
+    keyboard.Report({});
+    std::this_thread::sleep_for(500ms);
+    std::ifstream file(launches);
+    int starts = 0;
+    for (std::string line; std::getline(file, line);) starts += line == "started";
+    Check(starts == 1, "launcher held for a second started " + std::to_string(starts) +
+                           " time(s), once expected");
+    Check(hook.RemoveListener(&actions), "play-mode listener removed");
+    thread.Stop(true);
+}
+
 int main() {
     CheckKeyTable();
     CheckShellWords();
@@ -262,7 +383,7 @@ int main() {
                                   launcher,
                                   workstation,
                                   {},
-                                  SleepFor,
+                                  {},
                                   [&hook](bool capture) { hook.SetCapture(capture); }},
                                  thread.KeyStepLock()};
     const std::string physicalNode = libevdev_uinput_get_devnode(physical);
@@ -481,6 +602,8 @@ int main() {
               "after an overflow the resync releases what went out pressed (" +
                   std::to_string(after.size()) + " events out)");
     }
+    Check(hook.RemoveListener(&actions), "first listener removed");
+    CheckPlayModes(hook, collector, outFd);
     hook.Shutdown();
     ::close(outFd);
     std::printf("%d failure(s)\n", failures);

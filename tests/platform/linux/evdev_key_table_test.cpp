@@ -36,17 +36,18 @@ TEST(EvdevKeyTableTest, EveryKnownKeyGoesThereAndBack) {
     }
 }
 
-TEST(EvdevKeyTableTest, NoTwoRowsShareAnEvdevKey) {
-    std::set<std::pair<std::uint32_t, bool>> seen;
+TEST(EvdevKeyTableTest, OnlyTheUsbTwinsOfMediaKeysAreReadOnly) {
+    std::set<std::uint16_t> readOnly;
     for (std::uint16_t code = 0; code < KEY_CNT; ++code) {
         const auto key = EvdevToWindowsKey(code);
         if (!key) continue;
-        // Each (vk, extended) maps back to one evdev key, so two evdev keys with
-        // the same pair would make one of them unreachable.
-        EXPECT_TRUE(seen.insert({key->vk, key->extended}).second)
-            << "evdev " << code << " repeats vk " << key->vk;
+        // Each (vk, extended) is sent as one evdev key: another evdev key with
+        // the same pair is only read, which is right for the codes a USB
+        // keyboard sends for a key that has a PS/2 code of its own, and wrong
+        // elsewhere (a key that could never be sent).
+        if (WindowsKeyToEvdev(key->vk, key->extended) != code) readOnly.insert(code);
     }
-    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(readOnly, (std::set<std::uint16_t>{KEY_CONFIG, KEY_FILE, KEY_PLAYCD, KEY_PAUSECD}));
 }
 
 TEST(EvdevKeyTableTest, ExtendedMarkPicksBetweenTwinKeys) {
