@@ -403,14 +403,18 @@ public:
 };
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
-    for (const auto resource : {u"SMENUEX:menu_more", u"SMENU:menu_tray"}) {
+    const struct {
+        const char16_t* resource;
+        std::vector<int> commands;
+    } menus[] = {{u"SMENUEX:menu_more", {1, 7, 6}}, {u"SMENU:menu_tray", {1, 6}}};
+    for (const auto& row : menus) {
         RecordingTarget target;
-        auto menu = LoadMenu(resources_, resource, &target);
+        auto menu = LoadMenu(resources_, row.resource, &target);
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
-        EXPECT_EQ(target.commands, (std::vector<int>{1, 6}));
+        EXPECT_EQ(target.commands, row.commands);
     }
 }
 

@@ -37,6 +37,8 @@ class IWorkstation;
 // Menu command IDs the main window handles.
 inline constexpr int kCommandCheckFirmware = 1;
 inline constexpr int kCommandClose = 6;
+// The list of every key assignment.
+inline constexpr int kCommandAssignments = 7;
 // The message loop's result when the main window closes.
 inline constexpr int kQuitCode = 1;
 
