@@ -138,7 +138,11 @@ void AssignmentsView::OpenRow(int row) {
     QTreeWidgetItem* item = list_->topLevelItem(row);
     if (item == nullptr) return;
     const int32_t code = item->data(0, Qt::UserRole).toInt();
-    if (!open_(code, item->text(0))) {
+    // The key's dialog is modal to the main window, not to this list.
+    setEnabled(false);
+    const bool opened = open_(code, item->text(0));
+    setEnabled(true);
+    if (!opened) {
         ShowWarning(this, Tr(QStringLiteral("Assignments can be changed while the keyboard is "
                                             "connected.")));
     }
