@@ -76,9 +76,11 @@ std::string OwnKeyStore::Serialize() const {
 
 const FunKeyEntry& OwnKeyStore::AddProgram(std::string name, std::string path,
                                            std::string arguments, const std::set<uint32_t>& taken) {
+    // Past the own ones, so that a removed program's code is not given again
+    // while it is below the highest; then past whatever is taken.
     uint32_t code = kFirstOwnProgramCode;
-    if (!taken.empty()) code = std::max(code, *taken.rbegin() + 1);
     for (const FunKeyEntry& entry : programs_) code = std::max(code, entry.code + 1);
+    while (taken.count(code) != 0) ++code;
     programs_.push_back(FunKeyEntry{std::move(name), code, std::move(path), std::move(arguments)});
     Save();
     return programs_.back();

@@ -25,8 +25,8 @@ public:
     bool Save();
     std::string Serialize() const;
 
-    // Appends a program with a code above every code in `taken` and every own
-    // one, then saves; returns the entry.
+    // Appends a program with a code from kFirstOwnProgramCode up, above every
+    // own one and not in `taken`, then saves; returns the entry.
     const FunKeyEntry& AddProgram(std::string name, std::string path, std::string arguments,
                                   const std::set<uint32_t>& taken);
     // Appends a combination and saves; false (nothing added) without keys.

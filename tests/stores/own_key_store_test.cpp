@@ -55,10 +55,11 @@ TEST_F(OwnKeyStoreTest, ProgramCodesNeverMeetTakenOrOwnOnes) {
     const CodeCase cases[] = {
         {"first", {}, {}, kFirstOwnProgramCode},
         {"above the settings file's", {10001, 10002}, {}, kFirstOwnProgramCode},
-        {"above a taken one in the own range",
-         {10001, kFirstOwnProgramCode + 4},
+        {"past taken ones",
+         {kFirstOwnProgramCode, kFirstOwnProgramCode + 1},
          {},
-         kFirstOwnProgramCode + 5},
+         kFirstOwnProgramCode + 2},
+        {"a record's -1 wraps nothing", {0xFFFFFFFFu}, {}, kFirstOwnProgramCode},
         {"above the own ones", {10001}, {kFirstOwnProgramCode}, kFirstOwnProgramCode + 1},
     };
     for (const CodeCase& c : cases) {
