@@ -14,4 +14,11 @@ HookSnapshot MakeHookSnapshot(const KeyAssignmentStore& records, const AppSettin
     return snapshot;
 }
 
+HookSnapshot MakeHookSnapshot(const KeyAssignmentStore& records, const AppSettings& settings,
+                              const OwnKeyStore& own, bool connected, MacroEditorHookState editor) {
+    HookSnapshot snapshot = MakeHookSnapshot(records, settings, connected, editor);
+    snapshot.funKeys.insert(snapshot.funKeys.end(), own.programs().begin(), own.programs().end());
+    return snapshot;
+}
+
 }  // namespace keydeck

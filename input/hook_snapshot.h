@@ -5,6 +5,7 @@
 
 #include "app/app_settings.h"
 #include "stores/key_assignment_store.h"
+#include "stores/own_key_store.h"
 
 namespace keydeck {
 
@@ -15,6 +16,7 @@ struct MacroEditorHookState {
     AssignmentType storeType = AssignmentType::Macro;  // the macro store's type
     int page = 0;                                      // the page the dialog shows (0..3)
     bool recordBoxChecked = false;                     // "chk_macro_record" checked
+    bool capturingKeys = false;  // a combination of the user's own is being pressed
 
     friend bool operator==(const MacroEditorHookState&, const MacroEditorHookState&) = default;
 };
@@ -29,5 +31,8 @@ struct HookSnapshot {
 
 HookSnapshot MakeHookSnapshot(const KeyAssignmentStore& records, const AppSettings& settings,
                               bool connected, MacroEditorHookState editor);
+// The same with the user's own programs, after those of the settings file.
+HookSnapshot MakeHookSnapshot(const KeyAssignmentStore& records, const AppSettings& settings,
+                              const OwnKeyStore& own, bool connected, MacroEditorHookState editor);
 
 }  // namespace keydeck

@@ -17,12 +17,15 @@ void Send(KeyDecision& decision, std::int32_t code, std::uint32_t flags) {
 // The editor is asked, and nothing else acts, while the store records or its
 // type is Key.
 bool EditorEngaged(const MacroEditorHookState& editor) {
-    return editor.open && (editor.storeRecording || editor.storeType == AssignmentType::Key);
+    return editor.open && (editor.storeRecording || editor.storeType == AssignmentType::Key ||
+                           editor.capturingKeys);
 }
 
 // The macro editor's own rule: on the Macro page it takes every event while its
 // record box is checked, on the Key page every press, on the others nothing.
 bool EditorTakes(const MacroEditorHookState& editor, std::uint32_t message) {
+    // A combination being pressed takes releases too, so no half of it leaks.
+    if (editor.capturingKeys) return IsKeyDownMessage(message) || IsKeyUpMessage(message);
     switch (editor.page) {
         case 0:
             return editor.recordBoxChecked;
@@ -155,7 +158,8 @@ HookTable::HookTable(HookSnapshot snapshot) : snapshot_(std::move(snapshot)) {
 bool MaySwallow(const HookSnapshot& snapshot) {
     const MacroEditorHookState& editor = snapshot.editor;
     if (EditorEngaged(editor))
-        return editor.page == 1 || (editor.page == 0 && editor.recordBoxChecked);
+        return editor.capturingKeys || editor.page == 1 ||
+               (editor.page == 0 && editor.recordBoxChecked);
     return snapshot.connected && !snapshot.records.empty();
 }
 

@@ -2,6 +2,7 @@
 // factory restore makes it drop off and come back), with simulated key input,
 // so every job can be tried without the hardware. Every report that reaches
 // the keyboard is written to standard output.
+#include <QPointer>
 #include <cstdio>
 
 #include "app/shell/demo_panel.h"
@@ -19,15 +20,26 @@ int main(int argc, char** argv) {
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
-    PlatformServices platform{keyboard,
-                              [] { return std::make_unique<SimKeyboardHook>(); },
-                              injector,
-                              launcher,
-                              workstation,
-                              [&keyboard](CMainDlg& window, IDispatcher&) {
-                                  // Owned by the main window, which it follows.
-                                  (new DemoPanel(keyboard, stdout, &window))->show();
-                              },
-                              {}};
+    SimKeyboardHook* hook = nullptr;  // owned by the hook module once installed
+    PlatformServices platform{
+        keyboard,
+        [&hook] {
+            auto made = std::make_unique<SimKeyboardHook>();
+            hook = made.get();
+            return made;
+        },
+        injector,
+        launcher,
+        workstation,
+        [&](CMainDlg& window, IDispatcher&) {
+            // A window of its own, so that the key assignment dialog, modal to
+            // the main window, leaves it usable; it goes with the main window.
+            auto* panel =
+                new DemoPanel(keyboard, stdout, nullptr, DemoInput{hook, &injector, &launcher});
+            QObject::connect(&window, &QObject::destroyed,
+                             [panel = QPointer<DemoPanel>(panel)] { delete panel.data(); });
+            panel->show();
+        },
+        {}};
     return RunKeyDeck(argc, argv, platform);
 }

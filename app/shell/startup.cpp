@@ -15,6 +15,7 @@
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
+#include "stores/own_key_store.h"
 #include "stores/side_light_store.h"
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/qt_dispatcher.h"
@@ -88,6 +89,8 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     GetKeyAssignmentStore().Load(dirs.StoreFile("record.xml"));
     GetSideLightStore().Load(dirs.StoreFile("sidemodel.xml"));
     GetLedEffectStore().Load(dirs.StoreFile("ledeffect.xml"));
+    // The user's own programs and combinations; "config.xml" stays as installed.
+    GetOwnKeyStore().Load(dirs.StoreFile("ownkeys.xml"));
 
     const QString instanceName = resources.StringAt(0);
     auto instance = ClaimSingleInstance(instanceName.toStdString());

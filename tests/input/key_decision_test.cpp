@@ -58,6 +58,12 @@ HookSnapshot Snap(std::vector<KeyRecord> records, bool connected = true,
 MacroEditorHookState Editor(bool recording, AssignmentType type, int page, bool box) {
     return {true, recording, type, page, box};
 }
+// The dialog asking for a combination of the user's own, which is being pressed.
+MacroEditorHookState PressingCombination() {
+    MacroEditorHookState editor{true, false, AssignmentType::Function, 3, false};
+    editor.capturingKeys = true;
+    return editor;
+}
 
 struct Ev {
     Ev(std::uint32_t message, std::uint32_t vk = 0x41, std::uint32_t flags = 0,
@@ -286,6 +292,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {{kWmKeyUp}, kPass},
                 {{kWmKeyDown}, kPass, 1},
                 {{kWmKeyUp}, kPass}}},
+        Script{"CombinationBeingPressedTakesPressesAndReleases",
+               {Snap({kKeyAtoB}, true, PressingCombination())},
+               {{{kWmKeyDown}, kEditor},
+                {{kWmSysKeyDown, 0x43}, kEditor},
+                {{kWmKeyUp}, kEditor},
+                {{kWmSysKeyUp, 0x43}, kEditor}}},
         Script{"EditorGetsEventsWithoutAKeyboard",
                {Snap({kKeyAtoB}, false, Editor(true, AssignmentType::Macro, 0, true))},
                {{{kWmKeyDown}, kEditor}, {{kWmKeyUp}, kEditor}}}),
@@ -406,6 +418,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaptureRow{"RecordingWithTheBoxUnchecked",
                    Snap({kKeyAtoB}, true, Editor(true, AssignmentType::Macro, 0, false)), false},
         CaptureRow{"KeyPage", Snap({}, false, Editor(false, AssignmentType::Key, 1, false)), true},
+        CaptureRow{"CombinationBeingPressed", Snap({}, false, PressingCombination()), true},
         CaptureRow{"MediaPageWhileRecording",
                    Snap({kKeyAtoB}, true, Editor(true, AssignmentType::Media, 2, true)), false},
         CaptureRow{"EditorNotEngagedLeavesTheRecordsDeciding",

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStringList>
+#include <QtTest/QTest>
 #include <chrono>
 #include <cstdio>
 
@@ -27,6 +29,67 @@ TEST(DemoTest, ReportLinesNameTheKindAndTheBytes) {
     for (const auto& row : rows) {
         EXPECT_EQ(DemoReportLine({row.kind, row.bytes, "", {}}), row.line);
     }
+}
+
+TEST(DemoTest, TextBecomesTheStrokesOfAUsKeyboard) {
+    const struct {
+        const char16_t* text;
+        std::vector<DemoStroke> strokes;
+    } rows[] = {
+        {u"ab", {{0x41, true}, {0x41, false}, {0x42, true}, {0x42, false}}},
+        {u"B", {{0xA0, true}, {0x42, true}, {0x42, false}, {0xA0, false}}},
+        {u"1 \n",
+         {{0x31, true}, {0x31, false}, {0x20, true}, {0x20, false}, {0x0D, true}, {0x0D, false}}},
+        {u"é!", {}},  // nothing the demo's keyboard can type
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(StrokesForText(row.text), row.strokes);
+    }
+}
+
+TEST(DemoTest, StrokesAndInjectedKeysReadAsTheHookAndTheUserSeeThem) {
+    EXPECT_EQ(DemoStrokeMessage(true, false), kWmKeyDown);
+    EXPECT_EQ(DemoStrokeMessage(false, false), kWmKeyUp);
+    EXPECT_EQ(DemoStrokeMessage(true, true), kWmSysKeyDown);
+    EXPECT_EQ(DemoStrokeMessage(false, true), kWmSysKeyUp);
+    const struct {
+        SimKeyInjector::Sent sent;
+        const char* line;
+    } rows[] = {
+        {{0x42, 0, 0, 0, {}}, "B down"},
+        {{0x42, 0, kKeyEventFKeyUp, 0, {}}, "B up"},
+        {{0xAF, 0, 0, 0, {}}, "key 175 down"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(DemoInjectedLine(row.sent), row.line);
+}
+
+TEST(DemoTest, KeyRowAndTextFieldTypeThroughTheHook) {
+    SimKeyboard keyboard;
+    SimKeyboardHook hook;
+    std::vector<std::pair<uint32_t, uint32_t>> seen;  // message, key
+    ASSERT_TRUE(hook.Install([&seen](int&, uint32_t& message, KeyboardHookEvent& event) {
+        seen.emplace_back(message, event.vkCode);
+        return false;
+    }));
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    DemoPanel panel(keyboard, out, nullptr, DemoInput{&hook, nullptr, nullptr});
+    auto* alt = panel.findChild<QPushButton*>(QStringLiteral("demo_key_Alt"));
+    auto* a = panel.findChild<QPushButton*>(QStringLiteral("demo_key_A"));
+    ASSERT_NE(alt, nullptr);
+    ASSERT_NE(a, nullptr);
+    QTest::mousePress(alt, Qt::LeftButton);
+    QTest::mouseClick(a, Qt::LeftButton);
+    QTest::mouseRelease(alt, Qt::LeftButton);
+    auto* text = panel.findChild<QLineEdit*>(QStringLiteral("demo_type_text"));
+    ASSERT_NE(text, nullptr);
+    text->setText(QStringLiteral("c"));
+    QTest::mouseClick(panel.findChild<QPushButton*>(QStringLiteral("demo_type")), Qt::LeftButton);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected{
+        {kWmKeyDown, 0xA4}, {kWmSysKeyDown, 0x41}, {kWmSysKeyUp, 0x41},
+        {kWmKeyUp, 0xA4},   {kWmKeyDown, 0x43},    {kWmKeyUp, 0x43}};
+    EXPECT_EQ(seen, expected);
+    std::fclose(out);
 }
 
 TEST(DemoTest, PanelPlugsAndUnplugsAndEchoesEachReportOnce) {

@@ -404,18 +404,19 @@ public:
 };
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
-    const std::pair<const char16_t*, std::vector<int>> menus[] = {
-        {u"SMENUEX:menu_more", {1, 6}},
-        {u"SMENU:menu_tray", {1, 7, 6}},  // the tray also stops every macro
-    };
-    for (const auto& [resource, commands] : menus) {
+    const struct {
+        const char16_t* resource;
+        std::vector<int> commands;
+    } menus[] = {{u"SMENUEX:menu_more", {1, 7, 6}},
+                 {u"SMENU:menu_tray", {1, 8, 6}}};  // the tray also stops every macro
+    for (const auto& row : menus) {
         RecordingTarget target;
-        auto menu = LoadMenu(resources_, resource, &target);
+        auto menu = LoadMenu(resources_, row.resource, &target);
         ASSERT_NE(menu, nullptr);
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) action->trigger();
         }
-        EXPECT_EQ(target.commands, commands);
+        EXPECT_EQ(target.commands, row.commands);
     }
 }
 

@@ -5,18 +5,26 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <thread>
 
+#include "app/shell/demo_panel.h"
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
 #include "stores/key_names.h"
+#include "stores/own_key_store.h"
 #include "tests/ui/main_window_fixture.h"
 #include "ui/macro_editor/macro_record_dlg.h"
+#include "ui/macro_editor/own_entry_dialogs.h"
+#include "ui/main_window/assignments_view.h"
 #include "ui/widgets/coord_button_image.h"
 
 namespace keydeck {
@@ -55,6 +63,9 @@ public:  // the table rows below drive the dialog through these
                             FunKeyEntry{"Calculator", 10001, "calc", "-x"}};
         settings.combKeys = {CombKeyEntry{"Copy", {{17, 0}, {67, 10}}},
                              CombKeyEntry{"Nothing", {}}};
+        // The user's own entries start empty, in this test's directory.
+        GetOwnKeyStore() = OwnKeyStore();
+        GetOwnKeyStore().Load(StoreFile("ownkeys.xml"));
     }
     void TearDown() override {
         MainWindowTest::TearDown();
@@ -1117,6 +1128,453 @@ TEST_F(MacroEditorTest, PlayModeIsChosenSavedAndShownAgain) {
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].play, PlayMode::Release);
     EXPECT_EQ(ReadFile("record.xml").find("play="), std::string::npos);
+}
+
+// What the dialog shows of a key's assignment.
+struct ShownAssignment {
+    int page = -1;
+    int groupRow = -1;
+    QString repeat;
+    std::vector<QStringList> steps;
+    QString singleKey;
+    QString listedKey;
+    int media = -1;
+    int function = -1;
+    bool noteShown = false;
+};
+
+struct OpenOnCase {
+    const char* label;
+    KeyRecord record;  // for key C
+    int page;
+    int groupRow;           // page 0
+    const char* repeat;     // page 0
+    size_t stepCount;       // page 0: the steps listed
+    const char* singleKey;  // page 1
+    int media;              // page 2
+    int function;           // page 3
+    bool note;
+};
+
+TEST_F(MacroEditorTest, DialogOpensOnWhatTheKeyDoes) {
+    const std::vector<MacroStep> macro1{Step(kKeyA, 0, 100, "A"), Step(kKeyA, 1, 0, "A")};
+    const std::vector<MacroStep> copied{Step(kKeyB, 0, 5, "B"), Step(kKeyB, 1, 0, "B")};
+    auto record = [](AssignmentType type, int32_t repeat, std::string group,
+                     std::vector<MacroStep> items) {
+        return KeyRecord{kKeyC, type, repeat, "C", std::move(group), std::move(items)};
+    };
+    const OpenOnCase cases[] = {
+        {"macro of the library", record(AssignmentType::Macro, 3, "Macro 1", macro1), 0, 1, "3", 2,
+         "", -1, -1, false},
+        {"macro whose group is gone", record(AssignmentType::Macro, 2, "Gone", copied), 0, -1, "2",
+         2, "", -1, -1, true},
+        {"macro whose group changed", record(AssignmentType::Macro, 1, "Macro 0", copied), 0, -1,
+         "1", 2, "", -1, -1, true},
+        {"key", record(AssignmentType::Key, 0, "B", {Step(kKeyB, 0, 0)}), 1, -1, "", 0, "B", -1, -1,
+         false},
+        {"media key", record(AssignmentType::Media, 0, "Volume up", {Step(0xAF, 0, 0)}), 2, -1, "",
+         0, "", 0, -1, false},
+        {"program", record(AssignmentType::Media, 0, "Calculator", {Step(10001, 0, 0)}), 2, -1, "",
+         0, "", 1, -1, false},
+        {"media key no longer offered",
+         record(AssignmentType::Media, 0, "Mute", {Step(0xAD, 0, 0)}), 2, -1, "", 0, "", -1, -1,
+         true},
+        {"combination",
+         record(AssignmentType::Function, 0, "Copy",
+                {Step(17, 1, 1), Step(67, 1, 11), Step(17, 0, 0), Step(67, 0, 10)}),
+         3, -1, "", 0, "", -1, 0, false},
+    };
+    Library({MacroGroup{"Macro 0", macro1}, MacroGroup{"Macro 1", macro1}});
+    Open();
+    for (const OpenOnCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        GetKeyAssignmentStore().Clear();
+        GetKeyAssignmentStore().Upsert(c.record);
+        ASSERT_TRUE(GetKeyAssignmentStore().Save());
+        // The last opening left other settings: the dialog must not show them.
+        MacroConfig& config = GetMacroStore().config;
+        config.type = static_cast<AssignmentType>((static_cast<int>(c.record.type) + 1) % 4);
+        config.repeat = 7;
+        config.group = 0;
+        config.skcode = kKeyA;
+        config.media = 1;
+        config.function = 1;
+        const std::string before = ReadFile("record.xml");
+        ShownAssignment shown;
+        EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg& dialog) {
+            shown.page = InDialog<QTabWidget>("tab_macro_mode_selection")->currentIndex();
+            shown.groupRow = GroupRow();
+            shown.repeat = InDialog<QLineEdit>("edit_macro_repeat_times")->text();
+            shown.steps = StepRows();
+            shown.singleKey = InDialog<QLabel>("edit_single_key")->text();
+            shown.listedKey = InDialog<QComboBox>("cmb_single_keys")->currentText();
+            shown.media = InDialog<QComboBox>("cmb_media_keys")->currentIndex();
+            shown.function = InDialog<QComboBox>("cmb_function_keys")->currentIndex();
+            shown.noteShown = !InDialog<QLabel>("text_assignment_note")->isHidden() &&
+                              !InDialog<QLabel>("text_assignment_note")->text().isEmpty();
+            EXPECT_TRUE(dialog.ChoiceUnchanged());
+            Press("btnOK");
+        }));
+        EXPECT_EQ(shown.page, c.page);
+        EXPECT_EQ(shown.noteShown, c.note);
+        switch (c.page) {
+            case 0:
+                EXPECT_EQ(shown.groupRow, c.groupRow);
+                EXPECT_EQ(shown.repeat, QString::fromLatin1(c.repeat));
+                ASSERT_EQ(shown.steps.size(), c.stepCount);
+                for (size_t i = 0; i < shown.steps.size(); ++i) {
+                    EXPECT_EQ(shown.steps[i][0], QString::number(c.record.items[i].code));
+                    EXPECT_EQ(shown.steps[i][3], QString::number(c.record.items[i].delay));
+                }
+                break;
+            case 1:
+                EXPECT_EQ(shown.singleKey, QString::fromLatin1(c.singleKey));
+                EXPECT_EQ(shown.listedKey, QString::fromLatin1(c.singleKey));
+                break;
+            case 2:
+                EXPECT_EQ(shown.media, c.media);
+                break;
+            default:
+                EXPECT_EQ(shown.function, c.function);
+                break;
+        }
+        // OK on the unchanged dialog: the assignment is as it was, to the byte.
+        EXPECT_EQ(ReadFile("record.xml"), before);
+        EXPECT_EQ(GetKeyAssignmentStore().records(), std::vector<KeyRecord>{c.record});
+    }
+}
+
+TEST_F(MacroEditorTest, ChangingTheShownAssignmentReplacesIt) {
+    const std::vector<MacroStep> copied{Step(kKeyB, 0, 5, "B"), Step(kKeyB, 1, 0, "B")};
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    GetKeyAssignmentStore().Upsert(KeyRecord{kKeyC, AssignmentType::Macro, 2, "C", "Gone", copied});
+    ASSERT_TRUE(GetKeyAssignmentStore().Save());
+    Open();
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg& dialog) {
+        ClickGroup(0);  // the user picks a macro of the library instead
+        EXPECT_FALSE(dialog.ChoiceUnchanged());
+        Press("btnOK");
+    }));
+    EXPECT_EQ(SavedRecords(),
+              (std::vector<KeyRecord>{KeyRecord{
+                  kKeyC, AssignmentType::Macro, 2, "C", "Macro 0", {Step(kKeyA, 0, 0, "A")}}}));
+}
+
+struct ListedKeyCase {
+    const char* listed;  // the row chosen in the key list
+    int32_t code;
+};
+
+TEST_F(MacroEditorTest, KeyPageListChoosesTheTarget) {
+    Library({});
+    Open();
+    // A key of the picture, and one that only the key table knows.
+    const ListedKeyCase cases[] = {{"F5", 0x74}, {"Clear/Pad 5", 0x0C}};
+    for (const ListedKeyCase& c : cases) {
+        SCOPED_TRACE(c.listed);
+        QString shown;
+        EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+            ShowPage(1);
+            auto* list = InDialog<QComboBox>("cmb_single_keys");
+            const int row = list->findText(QString::fromUtf8(c.listed));
+            ASSERT_GE(row, 0);
+            list->setCurrentIndex(row);  // what choosing a row in the popup does
+            QCoreApplication::processEvents();
+            shown = InDialog<QLabel>("edit_single_key")->text();
+            Press("btnOK");
+        }));
+        EXPECT_EQ(shown, QString::fromUtf8(c.listed));
+        EXPECT_EQ(SavedRecords(),
+                  (std::vector<KeyRecord>{KeyRecord{
+                      kKeyC, AssignmentType::Key, 0, "C", c.listed, {Step(c.code, 0, 0)}}}));
+    }
+    // A captured key shows in the list too.
+    QString listed;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(1);
+        Feed({{kWmKeyDown, kKeyB, 1}, {kWmKeyUp, kKeyB, 2}});
+        listed = InDialog<QComboBox>("cmb_single_keys")->currentText();
+        Press("btnCancel");
+    }));
+    EXPECT_EQ(listed, QStringLiteral("B"));
+}
+
+TEST_F(MacroEditorTest, AssignmentsViewListsEveryAssignmentAndOpensItsKey) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A"), Step(kKeyA, 1, 0, "A")}}});
+    KeyAssignmentStore& records = GetKeyAssignmentStore();
+    records.Upsert(KeyRecord{kKeyA,
+                             AssignmentType::Macro,
+                             2,
+                             "A",
+                             "Macro 0",
+                             {Step(kKeyA, 0, 0, "A"), Step(kKeyA, 1, 0, "A")}});
+    records.Upsert(KeyRecord{kKeyB, AssignmentType::Key, 0, "B", "C", {Step(kKeyC, 0, 0)}});
+    records.Upsert(
+        KeyRecord{kKeyC, AssignmentType::Media, 0, "C", "Calculator", {Step(10001, 0, 0)}});
+    records.Upsert(KeyRecord{0x44,
+                             AssignmentType::Function,
+                             0,
+                             "D",
+                             "Copy",
+                             {Step(17, 1, 1), Step(67, 1, 11), Step(17, 0, 0), Step(67, 0, 10)}});
+    ASSERT_TRUE(records.Save());
+    Open();
+    std::vector<QStringList> rows;
+    int openedPage = -1;
+    bool viewOpened = false;
+    WhenModal<AssignmentsView>([&](AssignmentsView* view) {
+        viewOpened = true;
+        QTreeWidget* list = view->findChild<QTreeWidget*>(QStringLiteral("assignment_list"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = list->topLevelItem(i);
+            rows.push_back({item->text(0), item->text(1), item->text(2)});
+        }
+        // The key B's row opens B's dialog on its assignment.
+        WhenModal<MacroRecordDlg>([&](MacroRecordDlg* dialog) {
+            openedPage = dialog->findChild<QTabWidget*>(QStringLiteral("tab_macro_mode_selection"))
+                             ->currentIndex();
+            dialog->findChild<QAbstractButton*>(QStringLiteral("btnCancel"))->click();
+        });
+        list->setCurrentItem(list->topLevelItem(1));
+        view->findChild<QAbstractButton*>(QStringLiteral("btn_open_assignment"))->click();
+        view->findChild<QAbstractButton*>(QStringLiteral("btn_close_assignments"))->click();
+    });
+    // Reached from the main window's menu, as the user does.
+    QMenu* menu = window_->ShowMoreMenu();
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toInt() == kCommandAssignments) entry = action;
+    }
+    ASSERT_NE(entry, nullptr);
+    menu->close();
+    entry->trigger();
+    ASSERT_TRUE(
+        PumpUntil([&] { return viewOpened && QApplication::activeModalWidget() == nullptr; }));
+    const std::vector<QStringList> expected{
+        {"A", "Macro", QString::fromUtf8("Plays “Macro 0” 2 times (2 steps)")},
+        {"B", "Key", "Sends C"},
+        {"C", "Program", "Starts Calculator (calc -x)"},
+        {"D", "Key combination", "Sends Copy: Ctrl + C"},
+    };
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(openedPage, 1);
+}
+
+TEST_F(MacroEditorTest, DeletingAGroupAKeyCameFromNamesTheKey) {
+    Library({MacroGroup{"Macro 0", {Step(kKeyA, 0, 0, "A")}}});
+    GetKeyAssignmentStore().Upsert(
+        KeyRecord{kKeyA, AssignmentType::Macro, 1, "A", "Macro 0", {Step(kKeyA, 0, 0, "A")}});
+    ASSERT_TRUE(GetKeyAssignmentStore().Save());
+    const std::string records = ReadFile("record.xml");
+    Open();
+    QString asked;
+    size_t afterCancel = 0;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(0);
+        ClickGroup(0);
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        Press("groupDel");
+        afterCancel = GetMacroStore().groups().size();
+        WhenModal<QMessageBox>([](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); });
+        Press("groupDel");
+        Press("btnCancel");
+    }));
+    EXPECT_TRUE(asked.contains(QStringLiteral("A"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Macro 0"))) << asked.toStdString();
+    EXPECT_EQ(afterCancel, 1u);
+    EXPECT_TRUE(GetMacroStore().groups().empty());
+    // The key keeps its copy.
+    EXPECT_EQ(ReadFile("record.xml"), records);
+}
+
+struct FieldCase {
+    const char* field;
+    const char* typed;
+    const char* shown;
+    bool refused;
+};
+
+TEST_F(MacroEditorTest, NumberFieldsTakeOnlyWhatTheyCanStore) {
+    Library({});
+    Open();
+    const FieldCase cases[] = {
+        {"edit_macro_repeat_times", "12", "12", false},
+        {"edit_macro_repeat_times", "12abc", "12", true},
+        {"edit_macro_repeat_times", "99999", "9999", true},
+        {"edit_macro_repeat_times", "3-", "3", true},
+        {"edit_macro_delay_time", "2147483647", "2147483647", false},
+        {"edit_macro_delay_time", "2147483648", "214748364", true},
+        {"edit_macro_delay_time", "13e", "13", true},
+    };
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        Press("chk_macro_fixed_delay");
+        for (const FieldCase& c : cases) {
+            SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+            Type(c.field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(InDialog<QLineEdit>(c.field)->text(), QString::fromLatin1(c.shown));
+            EXPECT_EQ(!InDialog<QLabel>("text_input_refused")->text().isEmpty(), c.refused);
+            const int32_t stored = std::string_view(c.field) == "edit_macro_repeat_times"
+                                       ? GetMacroStore().config.repeat
+                                       : GetMacroStore().config.delay;
+            EXPECT_EQ(QString::number(stored), QString::fromLatin1(c.shown));
+        }
+        Press("btnCancel");
+    }));
+}
+
+TEST_F(MacroEditorTest, DemoTypingRecordsAMacroCapturesAKeyAndShowsWhatWasSent) {
+    Library({MacroGroup{"Macro 0", {}}});
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    DemoPanel demo(keyboard_, out, nullptr, DemoInput{&TestHook(), &injector_, &launcher_});
+    demo.show();
+    Open();
+    sleep_.Release();  // the worker plays steps once past its start-up delay
+    auto demoClick = [&](const char* name) {
+        auto* button = demo.findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    };
+    std::vector<QStringList> recorded;
+    QString captured;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        Press("chk_macro_no_delay");
+        ClickGroup(0);
+        Press("chk_macro_record");
+        demo.findChild<QLineEdit*>(QStringLiteral("demo_type_text"))->setText(QStringLiteral("ab"));
+        demoClick("demo_type");
+        recorded = StepRows();
+        Press("chk_macro_record");
+        ShowPage(1);
+        demoClick("demo_key_B");
+        captured = InDialog<QLabel>("edit_single_key")->text();
+        Press("btnOK");
+    }));
+    const std::vector<QStringList> expected{{"65", "A", "key down", "0"},
+                                            {"65", "A", "key up", "0"},
+                                            {"66", "B", "key down", "0"},
+                                            {"66", "B", "key up", "0"}};
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(captured, QStringLiteral("B"));
+    // The key C now sends B: the demo's own key C tries it.
+    injector_.Clear();
+    demoClick("demo_key_C");
+    demo.ShowNewOutput();
+    auto* output = demo.findChild<QListWidget*>(QStringLiteral("demo_injected"));
+    ASSERT_NE(output, nullptr);
+    QStringList lines;
+    for (int i = 0; i < output->count(); ++i) lines << output->item(i)->text();
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("B down"), QStringLiteral("B up")}));
+    std::fclose(out);
+}
+
+TEST_F(MacroEditorTest, OwnProgramIsAddedAssignedKeptAndRemoved) {
+    Library({});
+    const std::filesystem::path program = StoreFile("editor.sh");
+    WriteFile("editor.sh", "#!/bin/sh\n");
+    Open();
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(2);
+        EXPECT_FALSE(InDialog<QAbstractButton>("btn_remove_program")->isEnabled());
+        WhenModal<ProgramEntryDlg>([&](ProgramEntryDlg* ask) {
+            AnswerNextFileDialog(program);
+            // Returns once the file dialog was answered.
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_browse_program"))->click();
+            ask->findChild<QLineEdit*>(QStringLiteral("edit_program_arguments"))
+                ->setText(QStringLiteral("--new"));
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_program_ok"))->click();
+        });
+        Press("btn_add_program");
+        auto* media = InDialog<QComboBox>("cmb_media_keys");
+        EXPECT_EQ(media->count(), 3);  // after the two of the settings file
+        EXPECT_EQ(media->currentIndex(), 2);
+        EXPECT_EQ(media->currentText(), QStringLiteral("editor"));
+        EXPECT_TRUE(InDialog<QAbstractButton>("btn_remove_program")->isEnabled());
+        Press("btnOK");
+    }));
+    ASSERT_EQ(GetOwnKeyStore().programs().size(), 1u);
+    const FunKeyEntry added = GetOwnKeyStore().programs()[0];
+    EXPECT_EQ(added.path, program.string());
+    EXPECT_EQ(added.argm, "--new");
+    EXPECT_GE(added.code, kFirstOwnProgramCode);
+    EXPECT_EQ(SavedRecords(),
+              (std::vector<KeyRecord>{KeyRecord{kKeyC,
+                                                AssignmentType::Media,
+                                                0,
+                                                "C",
+                                                "editor",
+                                                {Step(static_cast<int32_t>(added.code), 0, 0)}}}));
+    // A restart: the own entries come from their file, and the key starts it.
+    CloseWindow();
+    GetOwnKeyStore() = OwnKeyStore();
+    ASSERT_TRUE(GetOwnKeyStore().Load(StoreFile("ownkeys.xml")));
+    Open();
+    Feed({{kWmKeyDown, kKeyC, 1}, {kWmKeyUp, kKeyC, 2}});
+    EXPECT_EQ(launcher_.started(),
+              (std::vector<SimProgramLauncher::Started>{{program.string(), "--new"}}));
+    // Removed from the dialog, after the user heard which key starts it.
+    QString asked;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        EXPECT_EQ(InDialog<QComboBox>("cmb_media_keys")->currentIndex(), 2);
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        Press("btn_remove_program");
+        EXPECT_EQ(InDialog<QComboBox>("cmb_media_keys")->count(), 2);
+        Press("btnCancel");
+    }));
+    EXPECT_TRUE(asked.contains(QStringLiteral("keys C "))) << asked.toStdString();
+    EXPECT_TRUE(GetOwnKeyStore().programs().empty());
+    OwnKeyStore reloaded;
+    ASSERT_TRUE(reloaded.Load(StoreFile("ownkeys.xml")));
+    EXPECT_TRUE(reloaded.programs().empty());
+}
+
+TEST_F(MacroEditorTest, OwnCombinationIsChosenAndPressedThenAssigned) {
+    Library({});
+    Open();
+    std::vector<bool> swallowed;
+    EXPECT_TRUE(ClickKey(kKeyC, [&](MacroRecordDlg&) {
+        ShowPage(3);
+        WhenModal<CombinationEntryDlg>([&](CombinationEntryDlg* ask) {
+            ask->findChild<QLineEdit*>(QStringLiteral("edit_combination_name"))
+                ->setText(QStringLiteral("Undo"));
+            auto* keys = ask->findChild<QComboBox*>(QStringLiteral("cmb_combination_key"));
+            keys->setCurrentIndex(keys->findText(QStringLiteral("CtrlLeft")));
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_add_combination_key"))->click();
+            // The second key pressed on the keyboard.
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_capture_combination"))->click();
+            QCoreApplication::processEvents();
+            swallowed = Feed({{kWmKeyDown, 0x5A, 1}, {kWmKeyDown, 0x5A, 2}, {kWmKeyUp, 0x5A, 3}});
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_capture_combination"))->click();
+            EXPECT_EQ(ask->findChild<QLabel*>(QStringLiteral("text_combination_keys"))->text(),
+                      QStringLiteral("CtrlLeft + Z"));
+            ask->findChild<QAbstractButton*>(QStringLiteral("btn_combination_ok"))->click();
+        });
+        Press("btn_add_combination");
+        EXPECT_EQ(InDialog<QComboBox>("cmb_function_keys")->currentText(), QStringLiteral("Undo"));
+        Press("btnOK");
+    }));
+    EXPECT_EQ(swallowed, std::vector<bool>(3, true));
+    EXPECT_EQ(SavedRecords(),
+              (std::vector<KeyRecord>{KeyRecord{
+                  kKeyC,
+                  AssignmentType::Function,
+                  0,
+                  "C",
+                  "Undo",
+                  {Step(0xA2, 1, 1), Step(0x5A, 1, 11), Step(0xA2, 0, 0), Step(0x5A, 0, 10)}}}));
+    OwnKeyStore reloaded;
+    ASSERT_TRUE(reloaded.Load(StoreFile("ownkeys.xml")));
+    EXPECT_EQ(reloaded.combinations(),
+              (std::vector<CombKeyEntry>{CombKeyEntry{"Undo", {{0xA2, 0}, {0x5A, 10}}}}));
 }
 
 }  // namespace

@@ -593,10 +593,11 @@ TEST_F(MainWindowTest, DemoPanelIsReadableBesideTheWindow) {
     Open();
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
-    auto* panel = new DemoPanel(keyboard_, out, window_.get());  // owned by the window
-    panel->show();
+    // A window of its own, as the demo shows it, with its keys and its output.
+    DemoPanel panel(keyboard_, out, nullptr, DemoInput{&TestHook(), &injector_, &launcher_});
+    panel.show();
     QCoreApplication::processEvents();
-    EXPECT_GE(TextContrast(panel), 4.5);
+    EXPECT_GE(TextContrast(&panel), 4.5);
     CloseWindow();
     std::fclose(out);
 }

@@ -47,7 +47,19 @@ KeyAndDelayAdapter::KeyAndDelayAdapter(MacroStore& store, QObject* parent)
 
 void KeyAndDelayAdapter::SetGroup(int32_t index) {
     group_ = index >= 0 && store_.GetGroup(index) != nullptr ? index : -1;
+    ownSteps_.reset();
     Refresh();
+}
+
+void KeyAndDelayAdapter::ShowSteps(std::vector<MacroStep> steps) {
+    group_ = -1;
+    ownSteps_ = std::move(steps);
+    Refresh();
+}
+
+const std::vector<MacroStep>* KeyAndDelayAdapter::ShownSteps() const {
+    if (const MacroGroup* group = Group()) return &group->steps;
+    return ownSteps_ ? &*ownSteps_ : nullptr;
 }
 
 int32_t KeyAndDelayAdapter::GroupIndex() const {
@@ -123,7 +135,8 @@ void KeyAndDelayAdapter::Retranslate() {
 }
 
 int KeyAndDelayAdapter::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : StepCount();
+    const std::vector<MacroStep>* steps = ShownSteps();
+    return parent.isValid() || steps == nullptr ? 0 : static_cast<int>(steps->size());
 }
 
 int KeyAndDelayAdapter::columnCount(const QModelIndex& parent) const {
@@ -132,9 +145,9 @@ int KeyAndDelayAdapter::columnCount(const QModelIndex& parent) const {
 
 QVariant KeyAndDelayAdapter::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    const MacroGroup* group = Group();
-    if (group == nullptr || !index.isValid() || index.row() >= StepCount()) return {};
-    const MacroStep& step = group->steps[static_cast<size_t>(index.row())];
+    const std::vector<MacroStep>* steps = ShownSteps();
+    if (steps == nullptr || !index.isValid() || index.row() >= rowCount()) return {};
+    const MacroStep& step = (*steps)[static_cast<size_t>(index.row())];
     switch (index.column()) {
         case 0:
             return QString::number(step.code);
@@ -169,7 +182,7 @@ bool KeyAndDelayAdapter::setData(const QModelIndex& index, const QVariant& value
 Qt::ItemFlags KeyAndDelayAdapter::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (index.column() == kDelayColumn) flags |= Qt::ItemIsEditable;
+    if (index.column() == kDelayColumn && Group() != nullptr) flags |= Qt::ItemIsEditable;
     return flags;
 }
 

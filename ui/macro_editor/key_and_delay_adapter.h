@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "stores/macro_step.h"
 
 namespace keydeck {
 
@@ -30,6 +33,9 @@ public:
     // its macros in one array, so a pointer would not outlive an addition;
     // the dialog points the list again after every removal.
     void SetGroup(int32_t index);
+    // Shows steps that belong to no macro of the library (a key's own copy),
+    // read only, until the next SetGroup.
+    void ShowSteps(std::vector<MacroStep> steps);
     int32_t GroupIndex() const;
     MacroGroup* Group() const;
     void Refresh();
@@ -57,8 +63,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    const std::vector<MacroStep>* ShownSteps() const;
+
     MacroStore& store_;
     int32_t group_ = -1;
+    std::optional<std::vector<MacroStep>> ownSteps_;  // shown while no macro is
 };
 
 }  // namespace keydeck

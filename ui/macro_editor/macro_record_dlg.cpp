@@ -2,6 +2,9 @@
 
 #include "ui/macro_editor/macro_group_file.h"
 
+#include <limits>
+#include <set>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -13,20 +16,25 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QValidator>
 #include <QWindow>
 
 #include "app/app_settings.h"
 #include "input/key_decision.h"
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
+#include "stores/own_key_store.h"
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_lookup.h"
+#include "ui/macro_editor/key_display_name.h"
+#include "ui/macro_editor/own_entry_dialogs.h"
 #include "ui/widgets/coord_button_image.h"
 #include "ui/widgets/edit_ex.h"
 
@@ -39,6 +47,29 @@ constexpr int kIdFixedDelay = 65587;
 constexpr int kIdNoDelay = 65588;
 
 enum Page { kPageMacro = 0, kPageKey = 1, kPageMedia = 2, kPageFunction = 3 };
+
+// Every repeat is queued as a copy of the steps: the count stays where a
+// held-down key cannot fill the memory with them.
+constexpr int32_t kMaxRepeat = 9999;
+constexpr int32_t kMaxDelay = std::numeric_limits<int32_t>::max();
+
+// Plain decimal digits up to `max`; an empty field is allowed while typing.
+class WholeNumberValidator final : public QValidator {
+public:
+    WholeNumberValidator(int32_t max, QObject* parent) : QValidator(parent), max_(max) {}
+    State validate(QString& input, int&) const override {
+        if (input.isEmpty()) return Intermediate;
+        for (const QChar c : input) {
+            if (c < u'0' || c > u'9') return Invalid;
+        }
+        bool ok = false;
+        const qlonglong value = input.toLongLong(&ok);
+        return ok && value <= max_ ? Acceptable : Invalid;
+    }
+
+private:
+    int32_t max_;
+};
 
 // In-place editors named as the layout's row templates, so that they are
 // found (and read by assistive technology) as the rows' own windows.
@@ -75,7 +106,9 @@ MacroRecordDlg::MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboa
       groups_(store),
       steps_(store) {
     setObjectName(QStringLiteral("MacroRecordDlg"));
-    setModal(true);
+    // Modal to the main window only: the demo's keyboard window, which types
+    // into the recorder, stays usable.
+    setWindowModality(Qt::WindowModal);
 }
 
 MacroRecordDlg::~MacroRecordDlg() {
@@ -112,13 +145,19 @@ bool MacroRecordDlg::LookUpWidgets() {
     functionKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_function_keys", u"combobox");
     recordingKeys_ = FindWidgetAs<QLabel>(root_, u"text_recording_keys", u"text");
     playModes_ = FindWidgetAs<QComboBox>(root_, u"cmb_macro_play", u"combobox");
+    assignmentNote_ = FindWidgetAs<QLabel>(root_, u"text_assignment_note", u"text");
+    singleKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_single_keys", u"combobox");
+    inputRefused_ = FindWidgetAs<QLabel>(root_, u"text_input_refused", u"text");
+    removeProgram_ = FindWidgetAs<QPushButton>(root_, u"btn_remove_program", u"button");
+    removeCombination_ = FindWidgetAs<QPushButton>(root_, u"btn_remove_combination", u"button");
     bool found = tabs_ && groupList_ && stepList_ && recordBox_ && delayEdit_ && repeatEdit_ &&
                  singleRecordBox_ && singleKey_ && mediaKeys_ && functionKeys_ && recordingKeys_ &&
-                 playModes_;
+                 playModes_ && assignmentNote_ && singleKeys_ && inputRefused_ && removeProgram_ &&
+                 removeCombination_;
     for (QRadioButton* radio : delayModes_) found = found && radio != nullptr;
-    for (const char16_t* name :
-         {u"groupAdd", u"groupDel", u"item_up", u"item_down", u"item_delete", u"item_clear",
-          u"btnOK", u"btnCancel", u"btnDelete", u"btnMin", u"btnRestore"}) {
+    for (const char16_t* name : {u"groupAdd", u"groupDel", u"item_up", u"item_down", u"item_delete",
+                                 u"item_clear", u"btnOK", u"btnCancel", u"btnDelete", u"btnMin",
+                                 u"btnRestore", u"btn_add_program", u"btn_add_combination"}) {
         found = FindWidget(root_, QStringView(name), u"button") != nullptr && found;
     }
     return found;
@@ -126,6 +165,9 @@ bool MacroRecordDlg::LookUpWidgets() {
 
 void MacroRecordDlg::Open() {
     MacroConfig& config = store_.config;
+    // The key's assignment first: the steps below show it as the settings.
+    bool ownSteps = false;
+    const bool showsAssignment = TakeAssignment(&ownSteps);
     // 1. The lists and their adapters.
     stepList_->setModel(&steps_);
     stepList_->setItemDelegateForColumn(
@@ -166,6 +208,11 @@ void MacroRecordDlg::Open() {
     if (config.group < 0 || config.group >= groupCount) config.group = 0;
     if (config.group < groupCount) SelectGroupRow(config.group);
     steps_.SetGroup(config.group < groupCount ? config.group : -1);
+    if (ownSteps) {
+        // The macro it came from is gone or changed: the key plays its copy.
+        SelectGroupRow(-1);
+        steps_.ShowSteps(assigned_->items);
+    }
 
     // 3.
     previousEventTime_.reset();
@@ -208,6 +255,14 @@ void MacroRecordDlg::Open() {
     for (const CombKeyEntry& entry : GetAppSettings().combKeys) {
         functionKeys_->addItem(Tr(Utf8(entry.name)));
     }
+    // The user's own entries follow, named as the user named them.
+    for (const FunKeyEntry& entry : GetOwnKeyStore().programs()) {
+        mediaKeys_->addItem(Utf8(entry.name));
+    }
+    for (const CombKeyEntry& entry : GetOwnKeyStore().combinations()) {
+        functionKeys_->addItem(Utf8(entry.name));
+    }
+    for (const auto& [code, name] : ChoosableKeys()) singleKeys_->addItem(name, code);
 
     // 10. and 11. come before the subscriptions: the dialog showing the
     // store is no change of it.
@@ -218,6 +273,12 @@ void MacroRecordDlg::Open() {
     functionKeys_->setCurrentIndex(config.function);
     mediaKeys_->setCurrentIndex(config.media);
     singleRecordBox_->setChecked(false);
+    ShowSingleKeyChoice();
+    UpdateOwnEntryButtons();
+    SetUpNumberFields();
+    assignmentNote_->setVisible(false);
+    if (showsAssignment) ShowAssignmentNote();
+    openedChoice_ = CurrentChoice();
 
     // 9.
     new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_
@@ -237,6 +298,7 @@ MacroEditorHookState MacroRecordDlg::HookState() const {
     state.storeType = store_.config.type;
     state.page = tabs_ != nullptr ? tabs_->currentIndex() : 0;
     state.recordBoxChecked = recordBox_ != nullptr && recordBox_->isChecked();
+    state.capturingKeys = combination_ != nullptr && combination_->capturing();
     return state;
 }
 
@@ -259,9 +321,13 @@ void MacroRecordDlg::OnEvent(const WidgetEvent& event) {
             if (event.sender == mediaKeys_) {
                 store_.config.media = event.value;
                 store_.Save();
+                UpdateOwnEntryButtons();
             } else if (event.sender == functionKeys_) {
                 store_.config.function = event.value;
                 store_.Save();
+                UpdateOwnEntryButtons();
+            } else if (event.sender == singleKeys_) {
+                OnSingleKeyChosen(event.value);
             }
             break;
         default:
@@ -298,6 +364,14 @@ void MacroRecordDlg::OnClick(const WidgetEvent& event) {
     } else if (name == u"groupImport") {
         const QString path = AskGroupFile(false);
         if (!path.isEmpty()) ImportGroup(path);
+    } else if (name == u"btn_add_program") {
+        OnAddProgram();
+    } else if (name == u"btn_remove_program") {
+        OnRemoveProgram();
+    } else if (name == u"btn_add_combination") {
+        OnAddCombination();
+    } else if (name == u"btn_remove_combination") {
+        OnRemoveCombination();
     } else if (name == u"chk_macro_record") {
         OnRecordBoxClicked();
     } else if (event.id == kIdRealDelay) {
@@ -362,6 +436,7 @@ void MacroRecordDlg::OnGroupAdd() {
 
 void MacroRecordDlg::OnGroupDel() {
     const int32_t row = SelectedGroupRow();
+    if (row >= 0 && !ConfirmGroupDelete(row)) return;
     if (row >= 0) store_.DeleteGroup(row);
     RefreshGroups();
     store_.config.group = SelectedGroupRow();
@@ -439,6 +514,11 @@ bool MacroRecordDlg::ImportGroup(const QString& path) {
 }
 
 bool MacroRecordDlg::OnHookEvent(uint32_t message, const KeyboardHookEvent& event) {
+    if (combination_ != nullptr && combination_->capturing()) {
+        if (IsKeyDownMessage(message))
+            combination_->AddKey(static_cast<int32_t>(event.vkCode & 0xFF));
+        return true;
+    }
     switch (tabs_ != nullptr ? tabs_->currentIndex() : -1) {
         case kPageMacro:
             if (!recordBox_->isChecked()) return false;
@@ -447,6 +527,7 @@ bool MacroRecordDlg::OnHookEvent(uint32_t message, const KeyboardHookEvent& even
         case kPageKey:
             if (!IsKeyDownMessage(message)) return false;
             CaptureSingleKey(event);
+            ShowSingleKeyChoice();
             return true;
         default:
             return false;
@@ -569,6 +650,226 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
          ++i) {
         functionKeys_->setItemText(i, Tr(Utf8(combKeys[static_cast<std::size_t>(i)].name)));
     }
+}
+
+bool MacroRecordDlg::TakeAssignment(bool* ownSteps) {
+    *ownSteps = false;
+    if (!assigned_) return false;
+    const OfferedKeys offered = MakeOfferedKeys(GetAppSettings(), GetOwnKeyStore());
+    if (!ChoiceForRecord(*assigned_, store_, offered, &assignmentChoice_)) return false;
+    const AssignmentChoice& choice = assignmentChoice_;
+    MacroConfig& config = store_.config;
+    config.type = choice.type;
+    switch (choice.type) {
+        case AssignmentType::Macro:
+            config.repeat = choice.repeat;
+            if (choice.group >= 0) {
+                config.group = choice.group;
+            } else {
+                *ownSteps = true;
+            }
+            break;
+        case AssignmentType::Key:
+            config.skcode = choice.skcode;
+            break;
+        case AssignmentType::Media:
+            // No row when the entry is gone: OK then cannot swap another in.
+            config.media = choice.media;
+            break;
+        case AssignmentType::Function:
+            config.function = choice.function;
+            break;
+    }
+    return true;
+}
+
+void MacroRecordDlg::ShowAssignmentNote() {
+    const QString group = Tr(Utf8(assigned_->group));
+    QString text;
+    switch (assignmentChoice_.note) {
+        case AssignmentChoice::Note::kNone:
+            return;
+        case AssignmentChoice::Note::kGroupGone:
+            text =
+                Tr(QStringLiteral("The macro “%1” no longer exists: this key plays its own "
+                                  "copy of its steps, shown in the step list."));
+            break;
+        case AssignmentChoice::Note::kGroupChanged:
+            text =
+                Tr(QStringLiteral("The macro “%1” has changed since it was assigned: this key "
+                                  "plays its own copy of the steps, shown in the step list."));
+            break;
+        case AssignmentChoice::Note::kEntryGone: {
+            const bool program =
+                !assigned_->items.empty() && assigned_->items.front().code >= kFirstLauncherCode;
+            text = program ? Tr(QStringLiteral("The program “%1” is no longer in the list: this "
+                                               "key starts nothing until it is assigned again."))
+                           : Tr(QStringLiteral("“%1” is no longer in the list: this key still "
+                                               "sends it."));
+            break;
+        }
+        case AssignmentChoice::Note::kCombinationGone:
+            text =
+                Tr(QStringLiteral("The combination “%1” is no longer in the list: this key "
+                                  "still sends it."));
+            break;
+    }
+    assignmentNote_->setText(text.arg(group));
+    assignmentNote_->setVisible(true);
+}
+
+MacroRecordDlg::ShownChoice MacroRecordDlg::CurrentChoice() const {
+    ShownChoice choice;
+    choice.page = tabs_->currentIndex();
+    choice.group = SelectedGroupRow();
+    choice.repeat = store_.config.repeat;
+    choice.skcode = store_.config.skcode;
+    choice.media = mediaKeys_->currentIndex();
+    choice.function = functionKeys_->currentIndex();
+    if (const MacroGroup* group = steps_.Group()) choice.steps = group->steps;
+    return choice;
+}
+
+bool MacroRecordDlg::ChoiceUnchanged() const {
+    return openedChoice_ && root_ != nullptr && CurrentChoice() == *openedChoice_;
+}
+
+void MacroRecordDlg::SetUpNumberFields() {
+    repeatEdit_->setValidator(new WholeNumberValidator(kMaxRepeat, repeatEdit_));
+    delayEdit_->setValidator(new WholeNumberValidator(kMaxDelay, delayEdit_));
+    inputRefused_->clear();
+    // A refused key press is said, not just swallowed.
+    connect(repeatEdit_, &QLineEdit::inputRejected, this, [this] {
+        inputRefused_->setText(
+            Tr(QStringLiteral("Repeat takes whole numbers from 0 to %1.")).arg(kMaxRepeat));
+    });
+    connect(delayEdit_, &QLineEdit::inputRejected, this, [this] {
+        inputRefused_->setText(
+            Tr(QStringLiteral("The delay takes whole milliseconds from 0 to %1.")).arg(kMaxDelay));
+    });
+    for (QLineEdit* edit : {repeatEdit_, delayEdit_}) {
+        connect(edit, &QLineEdit::textEdited, inputRefused_, &QLabel::clear);
+    }
+}
+
+void MacroRecordDlg::ShowSingleKeyChoice() {
+    const int32_t code = store_.config.skcode;
+    const QSignalBlocker blocker(singleKeys_);
+    singleKeys_->setCurrentIndex(code != 0 ? singleKeys_->findData(code) : -1);
+    if (code != 0 && singleKey_->text().isEmpty()) {
+        singleKey_->setText(KeyDisplayName(keyboardImage_, code));
+    }
+}
+
+void MacroRecordDlg::OnSingleKeyChosen(int row) {
+    const int32_t code = row >= 0 ? singleKeys_->itemData(row).toInt() : 0;
+    if (code <= 0) return;
+    store_.config.skcode = code;
+    singleKey_->setText(KeyDisplayName(keyboardImage_, code));
+    store_.Save();
+}
+
+void MacroRecordDlg::UpdateOwnEntryButtons() {
+    const auto shippedMedia = static_cast<int>(GetAppSettings().funKeys.size());
+    const auto shippedCombinations = static_cast<int>(GetAppSettings().combKeys.size());
+    removeProgram_->setEnabled(mediaKeys_->currentIndex() >= shippedMedia);
+    removeCombination_->setEnabled(functionKeys_->currentIndex() >= shippedCombinations);
+}
+
+namespace {
+
+// The names of the keys whose records satisfy `uses`, joined for a message.
+template <class Uses>
+QString KeysThat(Uses uses) {
+    QStringList keys;
+    for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
+        if (uses(record)) keys << Utf8(record.name);
+    }
+    return keys.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+void MacroRecordDlg::OnAddProgram() {
+    ProgramEntryDlg ask(this);
+    if (ask.exec() != QDialog::Accepted) return;
+    // Codes of the settings file and of every record stay unused, so that no
+    // key starts a program it was not assigned.
+    std::set<uint32_t> taken;
+    for (const FunKeyEntry& entry : GetAppSettings().funKeys) taken.insert(entry.code);
+    for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
+        if (record.type == AssignmentType::Media && !record.items.empty()) {
+            taken.insert(static_cast<uint32_t>(record.items.front().code));
+        }
+    }
+    const FunKeyEntry& added =
+        GetOwnKeyStore().AddProgram(ask.name().toStdString(), ask.program().toStdString(),
+                                    ask.arguments().toStdString(), taken);
+    mediaKeys_->addItem(Utf8(added.name));
+    mediaKeys_->setCurrentIndex(mediaKeys_->count() - 1);
+    NotifyHookState();  // the hook learns the new program
+}
+
+void MacroRecordDlg::OnRemoveProgram() {
+    const int row = mediaKeys_->currentIndex();
+    const auto own = static_cast<size_t>(row - static_cast<int>(GetAppSettings().funKeys.size()));
+    if (row < 0 || own >= GetOwnKeyStore().programs().size()) return;
+    const FunKeyEntry entry = GetOwnKeyStore().programs()[own];
+    const QString users = KeysThat([&entry](const KeyRecord& record) {
+        return record.type == AssignmentType::Media && !record.items.empty() &&
+               record.items.front().code == static_cast<int32_t>(entry.code);
+    });
+    QString question =
+        Tr(QStringLiteral("Remove the program “%1” from the list?")).arg(Utf8(entry.name));
+    if (!users.isEmpty()) {
+        question += u' ' + Tr(QStringLiteral("The keys %1 start it; they will do nothing until "
+                                             "they are assigned again."))
+                               .arg(users);
+    }
+    if (!AskWarning(this, question)) return;
+    GetOwnKeyStore().RemoveProgram(own);
+    mediaKeys_->removeItem(row);
+    NotifyHookState();
+}
+
+void MacroRecordDlg::OnAddCombination() {
+    CombinationEntryDlg ask(this);
+    combination_ = &ask;
+    ask.SetCaptureListener([this] { NotifyHookState(); });
+    const int result = ask.exec();
+    combination_ = nullptr;
+    NotifyHookState();
+    if (result != QDialog::Accepted) return;
+    if (!GetOwnKeyStore().AddCombination(ask.name().toStdString(), ask.keys())) return;
+    functionKeys_->addItem(ask.name());
+    functionKeys_->setCurrentIndex(functionKeys_->count() - 1);
+}
+
+void MacroRecordDlg::OnRemoveCombination() {
+    const int row = functionKeys_->currentIndex();
+    const auto own = static_cast<size_t>(row - static_cast<int>(GetAppSettings().combKeys.size()));
+    if (row < 0 || own >= GetOwnKeyStore().combinations().size()) return;
+    const QString name = Utf8(GetOwnKeyStore().combinations()[own].name);
+    // Records keep their own steps, so keys that send it go on doing so.
+    if (!AskWarning(this, Tr(QStringLiteral("Remove the combination “%1” from the list? Keys "
+                                            "assigned to it keep sending it."))
+                              .arg(name))) {
+        return;
+    }
+    GetOwnKeyStore().RemoveCombination(own);
+    functionKeys_->removeItem(row);
+}
+
+bool MacroRecordDlg::ConfirmGroupDelete(int32_t row) {
+    const MacroGroup* group = store_.GetGroup(row);
+    if (group == nullptr) return true;
+    const QString users = KeysThat([group](const KeyRecord& record) {
+        return record.type == AssignmentType::Macro && record.group == group->name;
+    });
+    if (users.isEmpty()) return true;
+    return AskWarning(this, Tr(QStringLiteral("The keys %1 were assigned the macro “%2”. They keep "
+                                              "their own copy of its steps. Delete the macro?"))
+                                .arg(users, Utf8(group->name)));
 }
 
 }  // namespace keydeck

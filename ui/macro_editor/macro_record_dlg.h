@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "input/hook_snapshot.h"
 #include "platform/keyboard_hook_platform.h"
+#include "stores/key_assignment_store.h"
 #include "ui/framework/widget_events.h"
+#include "ui/macro_editor/assignment_choice.h"
 #include "ui/macro_editor/key_and_delay_adapter.h"
 #include "ui/macro_editor/macro_group_adapter.h"
 
@@ -19,12 +22,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTreeView;
 
 namespace keydeck {
 
+class CombinationEntryDlg;
 class CoordButtonImage;
 class LayoutBuilder;
 class MacroStore;
@@ -44,6 +49,13 @@ public:
     MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
                    const std::map<int32_t, QString>& targetKeys, QWidget* owner);
     ~MacroRecordDlg() override;
+
+    // The key's present assignment, shown when the dialog opens (call before
+    // Create): its page, macro or own steps, target, entry and repeat count.
+    void ShowAssignment(const KeyRecord& record) { assigned_ = record; }
+    // True when the choice the dialog shows is still the one it opened with on
+    // the key's assignment: OK then leaves the assignment as it is.
+    bool ChoiceUnchanged() const;
 
     // Loads the layout and opens; false when a widget it needs is missing.
     bool Create(const LayoutBuilder& layouts);
@@ -75,6 +87,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What OK would assign, as the widgets show it.
+    struct ShownChoice {
+        int page = 0;
+        int32_t group = -1;
+        int32_t repeat = 0;
+        int32_t skcode = 0;
+        int media = -1;
+        int function = -1;
+        std::vector<MacroStep> steps;  // of the macro selected
+        friend bool operator==(const ShownChoice&, const ShownChoice&) = default;
+    };
+    ShownChoice CurrentChoice() const;
+    // Takes the assignment's choice into the store's settings; false when there
+    // is none to show. `ownSteps` is set when the record's copy is to be shown.
+    bool TakeAssignment(bool* ownSteps);
+    void ShowAssignmentNote();
+    void SetUpNumberFields();
+    void ShowSingleKeyChoice();
+    void OnSingleKeyChosen(int row);
+    void UpdateOwnEntryButtons();
+    void OnAddProgram();
+    void OnRemoveProgram();
+    void OnAddCombination();
+    void OnRemoveCombination();
+    bool ConfirmGroupDelete(int32_t row);
+
     bool LookUpWidgets();
     void Open();
     void OnEvent(const WidgetEvent& event);
@@ -107,6 +145,10 @@ private:
     // The previous recorded event's own time stamp; none since the dialog opened.
     std::optional<uint32_t> previousEventTime_;
     bool selectingGroup_ = false;  // the dialog, not the user, moves the selection
+    std::optional<KeyRecord> assigned_;
+    std::optional<ShownChoice> openedChoice_;
+    AssignmentChoice assignmentChoice_;           // valid once TakeAssignment found one
+    CombinationEntryDlg* combination_ = nullptr;  // while one is asked for
 
     QWidget* root_ = nullptr;
     QTabWidget* tabs_ = nullptr;
@@ -123,6 +165,11 @@ private:
     QLabel* recordingKeys_ = nullptr;
     QComboBox* playModes_ = nullptr;
     PlayMode initialPlay_ = PlayMode::Release;
+    QLabel* assignmentNote_ = nullptr;
+    QComboBox* singleKeys_ = nullptr;
+    QLabel* inputRefused_ = nullptr;
+    QPushButton* removeProgram_ = nullptr;
+    QPushButton* removeCombination_ = nullptr;
 };
 
 }  // namespace keydeck

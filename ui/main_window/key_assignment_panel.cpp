@@ -3,7 +3,10 @@
 #include "app/app_settings.h"
 #include "stores/macro_store.h"
 #include "ui/framework/translator.h"
+#include "ui/macro_editor/assignment_choice.h"
+#include "ui/macro_editor/key_display_name.h"
 #include "ui/macro_editor/macro_record_dlg.h"
+#include "ui/main_window/assignments_view.h"
 #include "ui/widgets/coord_button_image.h"
 
 namespace keydeck {
@@ -23,7 +26,7 @@ MacroStep Step(int32_t code, int32_t state, int32_t delay) {
 }  // namespace
 
 std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButtonImage& image,
-                                        const AppSettings& settings, int32_t code,
+                                        const OfferedKeys& offered, int32_t code,
                                         const QString& name) {
     const MacroConfig& config = store.config;
     KeyRecord record;
@@ -40,28 +43,25 @@ std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButt
             return record;
         }
         case AssignmentType::Key: {
-            CoordButton key;
-            if (!image.GetButton(config.skcode, &key)) return std::nullopt;
-            record.group = key.name.toStdString();
+            // A key from the list may be one the picture lacks.
+            const QString target = KeyDisplayName(image, config.skcode);
+            if (target.isEmpty()) return std::nullopt;
+            record.group = target.toStdString();
             record.items.push_back(Step(config.skcode, 0, 0));
             return record;
         }
         case AssignmentType::Media: {
-            const FunKeyEntry* entry = At(settings.funKeys, config.media);
+            const FunKeyEntry* entry = At(offered.funKeys, config.media);
             if (entry == nullptr) return std::nullopt;
             record.group = entry->name;
             record.items.push_back(Step(static_cast<int32_t>(entry->code), 0, 0));
             return record;
         }
         case AssignmentType::Function: {
-            const CombKeyEntry* entry = At(settings.combKeys, config.function);
+            const CombKeyEntry* entry = At(offered.combKeys, config.function);
             if (entry == nullptr || entry->keys.empty()) return std::nullopt;
             record.group = entry->name;
-            // Releases are played on key up, presses on key down.
-            for (const auto& [key, delay] : entry->keys)
-                record.items.push_back(Step(key, 1, delay + 1));
-            for (const auto& [key, delay] : entry->keys)
-                record.items.push_back(Step(key, 0, delay));
+            record.items = CombinationSteps(*entry);
             return record;
         }
     }
@@ -84,13 +84,21 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
     // The picture's own selection would check the key, which is the mark of
     // an assigned key: the press is taken here so that only records mark keys.
     if (!up) return true;
+    OpenEditor(id, name);
+    return false;
+}
+
+bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
     if (macroEditor_ != nullptr || !services_.connected()) return false;
     pendingKeys_[id] = name;
     {
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
                               &services_.owner);
-        if (const KeyRecord* existing = GetKeyAssignmentStore().FindByCode(id)) {
-            dialog.SetPlayMode(existing->play);
+        // The dialog opens on what the key does now.
+        const KeyRecord* assigned = GetKeyAssignmentStore().FindByCode(id);
+        if (assigned != nullptr) {
+            dialog.ShowAssignment(*assigned);
+            dialog.SetPlayMode(assigned->play);
         }
         int result = 0;
         if (dialog.Create(services_.layouts)) {
@@ -103,30 +111,38 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
         // The hook stops handing events over before anything else happens.
         services_.publishHookSnapshot();
         if (result == kMacroResultOk) {
-            Assign(id, name, dialog.PlayModeChoice());
+            const bool unchanged = assigned != nullptr && dialog.ChoiceUnchanged() &&
+                                   dialog.PlayModeChoice() == assigned->play;
+            Assign(id, name, dialog.PlayModeChoice(), unchanged);
         } else if (result == kMacroResultDelete) {
             Unassign(id);
         }
     }
     pendingKeys_.clear();
     services_.publishHookSnapshot();
-    return false;
+    return true;
 }
 
-void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play) {
+void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord) {
     MacroStore& macros = GetMacroStore();
-    if (id != 0) {
+    // An unchanged dialog leaves the key as it was: its record may hold a copy
+    // the library no longer has.
+    if (id != 0 && !keepRecord) {
         CoordButtonImage& image = services_.keyboardImage;
         // The mark follows the record: a choice that names nothing assigns
         // nothing, so the key does not look assigned either.
-        if (auto record = BuildKeyRecord(macros, image, GetAppSettings(), id, name)) {
+        const OfferedKeys offered = MakeOfferedKeys(GetAppSettings(), GetOwnKeyStore());
+        if (auto record = BuildKeyRecord(macros, image, offered, id, name)) {
             if (record->type == AssignmentType::Macro) record->play = play;
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();
             KeyAssignmentStore& records = GetKeyAssignmentStore();
-            records.Upsert(*record);
-            records.Save();
+            const KeyRecord* before = records.FindByCode(id);
+            if (before == nullptr || !(*before == *record)) {
+                records.Upsert(*record);
+                records.Save();
+            }
         }
     }
     macros.Save();
@@ -143,6 +159,15 @@ void KeyAssignmentPanel::Unassign(int32_t id) {
         image.update();
     }
     records.Save();
+}
+
+void KeyAssignmentPanel::ShowAssignments() {
+    if (macroEditor_ != nullptr) return;
+    AssignmentsView view(
+        GetKeyAssignmentStore(),
+        [this](int32_t code, const QString& name) { return OpenEditor(code, name); },
+        &services_.owner);
+    view.exec();
 }
 
 MacroEditorHookState KeyAssignmentPanel::EditorState() const {

@@ -9,12 +9,12 @@
 #include "input/hook_snapshot.h"
 #include "platform/keyboard_hook_platform.h"
 #include "stores/key_assignment_store.h"
+#include "stores/own_key_store.h"
 
 class QWidget;
 
 namespace keydeck {
 
-class AppSettings;
 class CoordButtonImage;
 class LayoutBuilder;
 class MacroRecordDlg;
@@ -23,8 +23,9 @@ struct MacroConfig;
 
 // The record the editor's choice in `store.config` makes for the key `code`
 // named `name`; none when the choice names nothing that exists.
+// `offered` holds the media entries and combinations the editor's rows index.
 std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButtonImage& image,
-                                        const AppSettings& settings, int32_t code,
+                                        const OfferedKeys& offered, int32_t code,
                                         const QString& name);
 
 // The tooltip of an assigned key: its name, then " : " and the translated
@@ -50,6 +51,11 @@ public:
     // The picture's click listener. Presses are taken (true), so that the
     // picture's selection never marks a key that has no record.
     bool OnCoordButtonClick(int32_t id, const QString& name, bool up);
+    // Opens the dialog for the key `id` named `name`, as a click on it does;
+    // false when it cannot open (no keyboard, a dialog already open).
+    bool OpenEditor(int32_t id, const QString& name);
+    // The list of every assignment, each row opening its key's dialog.
+    void ShowAssignments();
     // What the hook must know of the editor; closed when there is none.
     MacroEditorHookState EditorState() const;
     // A key event the hook gave the editor, on the UI thread.
@@ -58,7 +64,7 @@ public:
     MacroRecordDlg* macroEditor() const { return macroEditor_; }
 
 private:
-    void Assign(int32_t id, const QString& name, PlayMode play);
+    void Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord);
     void Unassign(int32_t id);
 
     Services services_;

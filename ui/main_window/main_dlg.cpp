@@ -213,9 +213,9 @@ void CMainDlg::PostStartupLighting() {
 }
 
 void CMainDlg::PublishHookSnapshot() {
-    actions_.Publish(
-        MakeHookSnapshot(GetKeyAssignmentStore(), GetAppSettings(), device_.IsOpen(),
-                         keyPanel_ ? keyPanel_->EditorState() : MacroEditorHookState{}));
+    actions_.Publish(MakeHookSnapshot(
+        GetKeyAssignmentStore(), GetAppSettings(), GetOwnKeyStore(), device_.IsOpen(),
+        keyPanel_ ? keyPanel_->EditorState() : MacroEditorHookState{}));
 }
 
 void CMainDlg::CentreOnScreen() {
@@ -312,6 +312,10 @@ void CMainDlg::OnCommand(int commandId) {
         CheckFirmwareUpdate();
     } else if (commandId == kCommandStopMacros) {
         actions_.Panic();
+    } else if (commandId == kCommandAssignments && keyPanel_) {
+        // Posted, so the menu that chose it has closed before the list opens.
+        QMetaObject::invokeMethod(
+            this, [this] { keyPanel_->ShowAssignments(); }, Qt::QueuedConnection);
     }
 }
 

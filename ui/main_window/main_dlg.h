@@ -37,8 +37,10 @@ class IWorkstation;
 // Menu command IDs the main window handles.
 inline constexpr int kCommandCheckFirmware = 1;
 inline constexpr int kCommandClose = 6;
+// The list of every key assignment.
+inline constexpr int kCommandAssignments = 7;
 // The tray menu's panic entry: every macro stops and every key comes up.
-inline constexpr int kCommandStopMacros = 7;
+inline constexpr int kCommandStopMacros = 8;
 // The message loop's result when the main window closes.
 inline constexpr int kQuitCode = 1;
 
