@@ -7,10 +7,23 @@
 namespace keydeck {
 
 void AccessRefusals::Record(DeviceAccess access, std::string node) {
+    std::function<void()> listener;
+    {
+        std::lock_guard lock(mutex_);
+        const bool known =
+            std::any_of(refusals_.begin(), refusals_.end(),
+                        [access](const AccessRefusal& r) { return r.access == access; });
+        if (known) return;
+        refusals_.push_back({access, std::move(node)});
+        listener = listener_;
+    }
+    // Outside the lock: the listener may read the record.
+    if (listener) listener();
+}
+
+void AccessRefusals::SetListener(std::function<void()> listener) {
     std::lock_guard lock(mutex_);
-    const bool known = std::any_of(refusals_.begin(), refusals_.end(),
-                                   [access](const AccessRefusal& r) { return r.access == access; });
-    if (!known) refusals_.push_back({access, std::move(node)});
+    listener_ = std::move(listener);
 }
 
 std::vector<AccessRefusal> AccessRefusals::TakeNew() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,9 +33,13 @@ public:
     // The refusals not handed out before, in the order they happened.
     std::vector<AccessRefusal> TakeNew();
     std::vector<AccessRefusal> All() const;
+    // Called, on the recording thread, after each new record: the window
+    // hears of a keyboard another program holds while it is open. Empty for none.
+    void SetListener(std::function<void()> listener);
 
 private:
     mutable std::mutex mutex_;
+    std::function<void()> listener_;
     std::vector<AccessRefusal> refusals_;
     std::size_t taken_ = 0;
 };

@@ -357,7 +357,8 @@ TEST_F(MainWindowTest, MenuCommandsAndLanguageButtons) {
     EXPECT_EQ(Find<QLabel>("lbl_effect")->text(), QStringLiteral("Effect"));
     QMenu* more = window_->ShowMoreMenu();
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(more->actions().size(), 3);
+    // Firmware check, pause, keyboards, start at login, exit, and two separators.
+    EXPECT_EQ(more->actions().size(), 7);
     more->close();
     window_->OnCommand(kCommandClose);
     EXPECT_TRUE(window_->isVisible());  // posted
