@@ -13,6 +13,11 @@ set(generated ${CMAKE_BINARY_DIR}/dist)
 
 # udev reads lib/, never a multiarch or lib64 directory.
 install(FILES ${dist}/70-keydeck.rules DESTINATION lib/udev/rules.d)
+# The user unit that udev asks for when the keyboard appears, the uinput module
+# at boot, and libinput's view of the output keyboard (disable-while-typing).
+install(FILES ${dist}/keydeck.service DESTINATION lib/systemd/user)
+install(FILES ${dist}/keydeck-uinput.conf DESTINATION lib/modules-load.d RENAME keydeck.conf)
+install(FILES ${dist}/50-keydeck.quirks DESTINATION ${CMAKE_INSTALL_DATADIR}/libinput)
 install(FILES ${dist}/${KEYDECK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 configure_file(${dist}/${KEYDECK_APP_ID}.metainfo.xml.in
                ${generated}/${KEYDECK_APP_ID}.metainfo.xml @ONLY)

@@ -20,7 +20,10 @@ bool KeyboardHook::Install(std::unique_ptr<ISystemKeyboardHook> backend) {
             return Proc(hookCode, message, event);
         });
     if (!installed) return false;
+    std::lock_guard lock(captureLock_);
     backend_ = std::move(backend);
+    backend_->SetScope(scope_);
+    ApplyCapture();
     return true;
 }
 
@@ -36,7 +39,29 @@ bool KeyboardHook::IsInstalled() const {
 }
 
 void KeyboardHook::SetCapture(bool capture) {
-    if (backend_) backend_->SetCapture(capture);
+    std::lock_guard lock(captureLock_);
+    capture_ = capture;
+    ApplyCapture();
+}
+
+void KeyboardHook::SetPaused(bool paused) {
+    std::lock_guard lock(captureLock_);
+    paused_ = paused;
+    ApplyCapture();
+}
+
+void KeyboardHook::ApplyCapture() {
+    if (backend_) backend_->SetCapture(capture_ && !paused_);
+}
+
+void KeyboardHook::SetScope(const KeyboardScope& scope) {
+    std::lock_guard lock(captureLock_);
+    scope_ = scope;
+    if (backend_) backend_->SetScope(scope);
+}
+
+void KeyboardHook::SetSleeping(bool sleeping) {
+    if (backend_) backend_->SetSleeping(sleeping);
 }
 
 bool KeyboardHook::AddListener(IKeyboardHookListener* listener) {
@@ -73,6 +98,7 @@ void KeyboardHook::WaitForCallsBefore(std::uint64_t started) const {
 }
 
 bool KeyboardHook::Proc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event) {
+    if (paused_) return false;
     callsStarted_.fetch_add(1);
     const auto listeners = listeners_.Load();
     const KeyboardHook* outer = std::exchange(tInsideProc, this);
@@ -110,6 +136,18 @@ bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& 
 }
 void SetKeyboardHookCapture(bool capture) {
     GetKeyboardHook().SetCapture(capture);
+}
+void SetKeyboardHookPaused(bool paused) {
+    GetKeyboardHook().SetPaused(paused);
+}
+bool IsKeyboardHookPaused() {
+    return GetKeyboardHook().IsPaused();
+}
+void SetKeyboardHookScope(const KeyboardScope& scope) {
+    GetKeyboardHook().SetScope(scope);
+}
+void SetKeyboardHookSleeping(bool sleeping) {
+    GetKeyboardHook().SetSleeping(sleeping);
 }
 void ShutdownKeyboardHook() {
     GetKeyboardHook().Shutdown();

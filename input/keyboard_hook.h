@@ -38,6 +38,13 @@ public:
     void Shutdown();
     // Whether a listener may swallow events now; see ISystemKeyboardHook.
     void SetCapture(bool capture);
+    // Paused, every key passes untouched, no listener is asked and no keyboard
+    // is taken, until resumed. Any thread.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return paused_.load(); }
+    void SetScope(const KeyboardScope& scope);
+    // See ISystemKeyboardHook::SetSleeping.
+    void SetSleeping(bool sleeping);
     bool AddListener(IKeyboardHookListener* listener);
     // Once it returns, the hook thread no longer calls `listener` (unless the
     // listener removes itself from inside its own call), so it may be destroyed.
@@ -51,7 +58,13 @@ private:
 
     void WaitForCallsBefore(std::uint64_t started) const;
 
+    void ApplyCapture();
+
     std::unique_ptr<ISystemKeyboardHook> backend_;
+    std::mutex captureLock_;  // orders the backend's capture calls
+    bool capture_ = false;
+    KeyboardScope scope_;  // for a backend installed later
+    std::atomic<bool> paused_{false};
     std::mutex writeLock_;  // between changes of the list, never taken by Proc
     SnapshotCell<ListenerList> listeners_{std::make_shared<const ListenerList>()};
     std::atomic<std::uint64_t> callsStarted_{0};
@@ -66,6 +79,10 @@ bool IsKeyboardHookInstalled();
 bool AddHookListener(IKeyboardHookListener* listener);
 bool RemoveHookListener(IKeyboardHookListener* listener);
 void SetKeyboardHookCapture(bool capture);
+void SetKeyboardHookPaused(bool paused);
+bool IsKeyboardHookPaused();
+void SetKeyboardHookScope(const KeyboardScope& scope);
+void SetKeyboardHookSleeping(bool sleeping);
 void ShutdownKeyboardHook();
 // Where the backend delivers every event; true means swallowed.
 bool KeyboardHookProc(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event);

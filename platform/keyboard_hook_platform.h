@@ -25,6 +25,20 @@ struct KeyboardHookEvent {
 using KeyboardHookSink =
     std::function<bool(int& hookCode, std::uint32_t& message, KeyboardHookEvent& event)>;
 
+// Which keyboards a hook that takes them away from the system (Linux) takes.
+struct KeyboardScope {
+    bool familyOnly = false;  // only the keyboard of the identity below
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+};
+
+// The USB bus number of the input layer (BUS_USB).
+inline constexpr std::uint16_t kUsbBus = 0x03;
+
+// Whether a keyboard with this bus and identity is one `scope` takes.
+bool InKeyboardScope(const KeyboardScope& scope, std::uint16_t bus, std::uint16_t vendor,
+                     std::uint16_t product);
+
 // The system-wide keyboard hook of one backend.
 class ISystemKeyboardHook {
 public:
@@ -39,6 +53,14 @@ public:
     // to take the keyboards away from the system to swallow (Linux) leaves them
     // alone while this is false; it starts false.
     virtual void SetCapture(bool capture) { static_cast<void>(capture); }
+    // Which keyboards it may take (any thread); every keyboard until set. A
+    // backend that sees every keyboard's keys anyway (Windows) ignores it.
+    virtual void SetScope(const KeyboardScope& scope) { static_cast<void>(scope); }
+    // Before the system sleeps (true): every key the hook holds down on its
+    // output is released and no keyboard stays taken; after resume (false):
+    // the keyboards are looked for and taken again. Returns once the hook has
+    // done so, or after a second at most.
+    virtual void SetSleeping(bool sleeping) { static_cast<void>(sleeping); }
 };
 
 // The real hook of this platform: on Linux the evdev reader thread, on Windows

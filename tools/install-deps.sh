@@ -12,7 +12,8 @@ if [ "$what" = test ]; then
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick
            debootstrap lintian desktop-file-utils appstream inotify-tools
-           interception-tools)  # interception-tools: the input latency benchmark in the VM
+           interception-tools  # interception-tools: the input latency benchmark in the VM
+           systemd udev libinput-tools man-db)  # the unit, rules and quirks checks; udevd in the VM
 fi
 missing=()
 for p in "${pkgs[@]}"; do

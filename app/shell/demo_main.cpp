@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
                              [panel = QPointer<DemoPanel>(panel)] { delete panel.data(); });
             panel->show();
         },
-        {}};
+        {},
+        [] { return std::make_unique<SimLoginStart>(); }};
     return RunKeyDeck(argc, argv, platform);
 }

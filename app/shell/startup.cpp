@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "app/app_settings.h"
+#include "app/shell/sleep_signal.h"
 #include "input/keyboard_hook.h"
+#include "input/sleep_guard.h"
+#include "platform/login_start.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
 #include "protocol/pacing.h"
@@ -95,6 +98,9 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     const QString instanceName = resources.StringAt(0);
     auto instance = ClaimSingleInstance(instanceName.toStdString());
     if (!instance->IsFirst()) {
+        // A hidden start (the login entry, or the user unit when the keyboard
+        // is plugged in) finds KeyDeck running already: there is nothing to show.
+        if (hidden) return 0;
         if (!instance->BringFirstForward(std::chrono::seconds(10))) {
             qCWarning(lcStartup, "another instance runs but did not answer");
         }
@@ -105,15 +111,14 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     {
         const LayoutBuilder layouts(CompiledLayouts(), context);
         SteadyClock clock;
-        CMainDlg mainDlg(layouts, context, translators, instanceName,
-                         MainDlgPlatform{platform.hid,
-                                         dispatcher,
-                                         platform.injector,
-                                         platform.launcher,
-                                         platform.workstation,
-                                         clock,
-                                         SleepFor,
-                                         {}});
+        MainDlgPlatform windowPlatform{
+            platform.hid,         dispatcher, platform.injector, platform.launcher,
+            platform.workstation, clock,      SleepFor,          {}};
+        const std::unique_ptr<ILoginStart> loginStart =
+            platform.makeLoginStart ? platform.makeLoginStart() : CreateLoginStart();
+        windowPlatform.loginStart = loginStart.get();
+        windowPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
+        CMainDlg mainDlg(layouts, context, translators, instanceName, windowPlatform);
         if (!mainDlg.Create()) {
             timeline.Stop();
             ShutdownKeyboardHook();
@@ -136,6 +141,10 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
                 shown();
             });
         });
+        // Around a sleep: no key stays down, and the keyboard's lighting comes back.
+        SleepGuard sleepGuard({SetKeyboardHookSleeping, [&mainDlg] { mainDlg.ResendLighting(); }});
+        const std::unique_ptr<QObject> sleepWatch = WatchSystemSleep(
+            [&sleepGuard](bool sleeping) { sleepGuard.OnPrepareForSleep(sleeping); });
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         if (!hidden) mainDlg.show();
         // A removal while the window was being made has ended it already.

@@ -15,6 +15,7 @@ class CMainDlg;
 class IDispatcher;
 class IHidPlatform;
 class IKeyInjector;
+class ILoginStart;
 class IProgramLauncher;
 class ISystemKeyboardHook;
 class IWorkstation;
@@ -33,6 +34,8 @@ struct PlatformServices {
     std::function<void(CMainDlg&, IDispatcher&)> onWindowReady;
     // Where the files are; the process's directories when empty.
     std::optional<ProgramDirectories> directories;
+    // Start at login; the system's when empty (the demo keeps it in memory).
+    std::function<std::unique_ptr<ILoginStart>()> makeLoginStart{};
 };
 
 // The exit code when the program cannot start (its resources are missing).

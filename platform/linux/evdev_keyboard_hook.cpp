@@ -17,10 +17,12 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -53,6 +55,7 @@ struct Device {
     Clock::time_point nextGrab{};
     std::chrono::milliseconds grabRetry{0};
     bool grabFailureLogged = false;
+    bool inScope = true;  // one the scope lets the hook take
 };
 
 bool IsVirtualDevice(const std::string& node) {
@@ -128,6 +131,10 @@ public:
         std::string firstError;
         for (const auto& n : nodes) TryAdd(std::string(kInputDir) + "/" + n, &firstError);
         const bool keyboardsRefused = devices_.empty() && !firstError.empty();
+        if (devices_.empty() && firstError.empty()) {
+            // Not fatal: a keyboard plugged in later is taken.
+            GetAccessRefusals().Record(DeviceAccess::kKeyboardsMissing, kInputDir);
+        }
         if (keyboardsRefused) {
             GetAccessRefusals().Record(DeviceAccess::kKeyboards, firstError);
             std::fprintf(stderr, "keydeck: keyboard hook not installed: cannot open %s\n",
@@ -158,6 +165,27 @@ public:
 
     void SetCapture(bool capture) override {
         if (capture_.exchange(capture) != capture) Wake();
+    }
+
+    void SetScope(const KeyboardScope& scope) override {
+        {
+            std::lock_guard lock(scopeMutex_);
+            scope_ = scope;
+        }
+        scopeChanged_ = true;
+        Wake();
+    }
+
+    void SetSleeping(bool sleeping) override {
+        if (!installed_) return;
+        std::unique_lock lock(sleepMutex_);
+        sleeping_ = sleeping;
+        const std::uint64_t asked = ++sleepAsked_;
+        lock.unlock();
+        Wake();
+        lock.lock();
+        sleepDone_.wait_for(lock, std::chrono::seconds(1),
+                            [&] { return sleepHandled_ >= asked || stop_; });
     }
 
 private:
@@ -201,6 +229,7 @@ private:
         d.fd = fd;
         d.dev = dev;
         d.path = path;
+        d.inScope = InScope(dev);
         devices_[fd] = d;
     }
 
@@ -229,6 +258,8 @@ private:
             }
             if (fds[1].revents) ScanNewNodes();
             if (fds[2].revents) ForwardLeds();
+            if (scopeChanged_.exchange(false)) ApplyScope();
+            HandleSleepRequest();
             std::vector<int> gone;
             std::size_t next = 3;
             for (auto& [fd, d] : devices_) {
@@ -265,7 +296,7 @@ private:
     // none of the device's keys is down: a key held across the change would
     // lose its release on one side.
     void UpdateGrab(Device& d) {
-        const bool want = capture_;
+        const bool want = capture_ && d.inScope && !asleep_;
         if (want == d.grabbed) return;
         if (!want) {
             if (d.down.any() || KernelKeysDown(d.fd).any()) return;
@@ -312,6 +343,8 @@ private:
         if (d.grabFailureLogged) return;
         d.grabFailureLogged = true;
         if (error == EBUSY) {
+            GetAccessRefusals().Record(DeviceAccess::kKeyboardHeld,
+                                       d.path + " (" + libevdev_get_name(d.dev) + ")");
             std::fprintf(stderr,
                          "keydeck: %s (%s) is held by another program; its keys pass "
                          "unassigned until it lets go (retrying every %lld s at most)\n",
@@ -339,7 +372,10 @@ private:
         char buf[4096];
         bool any = false;
         while (::read(inotify_.get(), buf, sizeof buf) > 0) any = true;
-        if (!any) return;
+        if (any) ScanAllNodes();
+    }
+
+    void ScanAllNodes() {
         DIR* dir = ::opendir(kInputDir);
         if (!dir) return;
         while (dirent* e = ::readdir(dir)) {
@@ -348,6 +384,52 @@ private:
             }
         }
         ::closedir(dir);
+    }
+
+    // Device selection: which keyboards the scope lets the hook take.
+    bool InScope(libevdev* dev) {
+        std::lock_guard lock(scopeMutex_);
+        return InKeyboardScope(scope_, static_cast<std::uint16_t>(libevdev_get_id_bustype(dev)),
+                               static_cast<std::uint16_t>(libevdev_get_id_vendor(dev)),
+                               static_cast<std::uint16_t>(libevdev_get_id_product(dev)));
+    }
+
+    // A keyboard that left the scope is let go by UpdateGrab once its keys are up.
+    void ApplyScope() {
+        for (auto& [fd, d] : devices_) d.inScope = InScope(d.dev);
+    }
+
+    // Going to sleep: every key that went out pressed is released through the
+    // same decision as a real release, then whatever else is down on the
+    // output, and every keyboard is let go, held keys or not (they may not
+    // come back). Waking: the keyboards are looked for again, since the
+    // system may have made them anew; UpdateGrab takes them.
+    void HandleSleepRequest() {
+        std::unique_lock lock(sleepMutex_);
+        if (sleepHandled_ == sleepAsked_) return;
+        const bool sleeping = sleeping_;
+        const std::uint64_t asked = sleepAsked_;
+        lock.unlock();
+        if (sleeping && !asleep_) {
+            const timeval now = MonotonicNow();
+            for (auto& [fd, d] : devices_) {
+                for (std::size_t code = 0; code < KEY_CNT; ++code) {
+                    if (d.down[code]) HandleKey(d, static_cast<std::uint16_t>(code), 0, now);
+                }
+                if (d.grabbed) libevdev_grab(d.dev, LIBEVDEV_UNGRAB);
+                d.grabbed = false;
+                d.grabRetry = std::chrono::milliseconds(0);
+                d.nextGrab = {};
+            }
+            output_->ReleaseAll();
+            asleep_ = true;
+        } else if (!sleeping && asleep_) {
+            asleep_ = false;
+            ScanAllNodes();
+        }
+        lock.lock();
+        sleepHandled_ = asked;
+        sleepDone_.notify_all();
     }
 
     // Lock lights that the system set on the output keyboard go to the
@@ -467,6 +549,15 @@ private:
     KeyboardHookSink sink_;
     bool installed_ = false;
     std::atomic<bool> capture_{false};
+    std::mutex scopeMutex_;
+    KeyboardScope scope_;
+    std::atomic<bool> scopeChanged_{false};
+    std::mutex sleepMutex_;
+    std::condition_variable sleepDone_;
+    bool sleeping_ = false;  // asked for, under sleepMutex_
+    std::uint64_t sleepAsked_ = 0;
+    std::uint64_t sleepHandled_ = 0;
+    bool asleep_ = false;            // reader thread only
     std::map<int, Device> devices_;  // reader thread only once it runs
     std::bitset<LED_CNT> leds_;      // the lights as the system last set them
     std::bitset<LED_CNT> ledsKnown_;

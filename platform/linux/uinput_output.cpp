@@ -80,7 +80,7 @@ bool UinputOutput::Open(std::string& error, const std::vector<std::uint16_t>& ex
     // Non-blocking: the hook thread reads light changes only when poll says so.
     const int fd = ::open("/dev/uinput", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        NoteRefusedOpen(DeviceAccess::kKeyOutput, "/dev/uinput", errno);
+        NoteFailedOutputOpen("/dev/uinput", errno);
         error = std::string("/dev/uinput: ") + std::strerror(errno);
         return false;
     }
@@ -129,6 +129,18 @@ void UinputOutput::WriteKey(std::uint16_t code, int value, bool injected) {
     libevdev_uinput_write_event(device_, EV_KEY, code, value);
     libevdev_uinput_write_event(device_, EV_SYN, SYN_REPORT, 0);
     if (injected) gInjectedDown[code] = value != 0;
+}
+
+void UinputOutput::ReleaseAll() {
+    std::lock_guard lock(mutex_);
+    if (!device_) return;
+    for (std::size_t code = 0; code < down_.size(); ++code) {
+        if (!down_[code]) continue;
+        libevdev_uinput_write_event(device_, EV_KEY, static_cast<unsigned>(code), 0);
+        libevdev_uinput_write_event(device_, EV_SYN, SYN_REPORT, 0);
+    }
+    down_.reset();
+    for (auto& injected : gInjectedDown) injected = false;
 }
 
 std::string UinputOutput::DevNode() const {

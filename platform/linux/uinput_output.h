@@ -24,6 +24,8 @@ public:
     bool IsOpen() const { return device_ != nullptr; }
     // One key event and its report; `injected` tracks the key for release.
     void WriteKey(std::uint16_t code, int value, bool injected);
+    // Releases every key that is down on the device, passed-on and injected.
+    void ReleaseAll();
     // The event node of the device, so that readers can leave it alone.
     std::string DevNode() const;
     // The descriptor to poll for lock-light changes that the system made on the

@@ -9,6 +9,7 @@
 
 #include "platform/key_injector.h"
 #include "platform/keyboard_hook_platform.h"
+#include "platform/login_start.h"
 #include "platform/program_launcher.h"
 #include "platform/workstation.h"
 
@@ -94,6 +95,20 @@ private:
     mutable std::mutex mutex_;
     int locks_ = 0;
     std::chrono::steady_clock::time_point lastLock_;
+};
+
+// Start at login kept in memory; on until switched off.
+class SimLoginStart final : public ILoginStart {
+public:
+    bool IsEnabled() const override;
+    bool SetEnabled(bool enabled) override;
+    // Every change fails from now on (tests).
+    void SetFailing(bool failing);
+
+private:
+    mutable std::mutex mutex_;
+    bool enabled_ = true;
+    bool failing_ = false;
 };
 
 }  // namespace keydeck

@@ -80,7 +80,7 @@ inline bool WaitHeld(const std::string& node, bool held, std::chrono::millisecon
 
 class UhidBootKeyboard {
 public:
-    explicit UhidBootKeyboard(std::string name, uint16_t product = 0x5678)
+    explicit UhidBootKeyboard(std::string name, uint16_t product = 0x5678, uint16_t vendor = 0x1234)
         : name_(std::move(name)) {
         fd_ = ::open("/dev/uhid", O_RDWR | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) return;
@@ -97,7 +97,7 @@ public:
                       name_.c_str());
         ev.u.create2.rd_size = sizeof kDescriptor;
         ev.u.create2.bus = 0x03;
-        ev.u.create2.vendor = 0x1234;
+        ev.u.create2.vendor = vendor;
         ev.u.create2.product = product;
         std::memcpy(ev.u.create2.rd_data, kDescriptor, sizeof kDescriptor);
         if (::write(fd_, &ev, sizeof ev) != sizeof ev) {

@@ -109,6 +109,16 @@ cat >"$root/usr/bin/udevadm" <<'FAKE'
 echo "$*" >>/tmp/udevadm.log
 FAKE
 chmod 755 "$root/usr/bin/udevadm"
+# And one for modprobe: the host's kernel is no business of the test.
+rm -f "$root/tmp/modprobe.log"
+for d in usr/sbin sbin; do
+    [ -L "$root/$d" ] && continue
+    cat >"$root/$d/modprobe" <<'FAKE'
+#!/bin/sh
+echo "$*" >>/tmp/modprobe.log
+FAKE
+    chmod 755 "$root/$d/modprobe"
+done
 udev_calls() {
     local log=$root/tmp/udevadm.log
     grep -qx 'control --reload-rules' "$log" 2>/dev/null &&
@@ -123,9 +133,19 @@ DEBIAN_FRONTEND=noninteractive in_root apt-get -q install -y --no-install-recomm
 udev_calls || fail "installing did not apply the udev rules: $(cat "$root/tmp/udevadm.log" 2>&1)"
 rm -f "$root/tmp/udevadm.log"
 for f in usr/bin/keydeck usr/share/keydeck/uires/index.xml usr/share/keydeck/config.xml \
-    usr/lib/udev/rules.d/70-keydeck.rules etc/xdg/autostart/keydeck-autostart.desktop; do
+    usr/lib/udev/rules.d/70-keydeck.rules etc/xdg/autostart/keydeck-autostart.desktop \
+    usr/lib/systemd/user/keydeck.service usr/lib/modules-load.d/keydeck.conf \
+    usr/share/libinput/50-keydeck.quirks; do
     [ -e "$root/$f" ] || fail "the package did not install /$f"
 done
+# The user unit: valid, runs the installed program hidden, and a normal end
+# (status 1) is a success; udev asks for it when the keyboard appears.
+"$src/tests/dist/check_dist_files.sh" "$root" || fail "the installed unit, rules or quirks"
+[ -x "$root/usr/bin/keydeck" ] || fail "the unit's keydeck is not in /usr/bin"
+grep -qx uinput "$root/usr/lib/modules-load.d/keydeck.conf" || fail "uinput is not loaded at boot"
+if [ ! -e "$root/dev/uinput" ]; then
+    grep -qx uinput "$root/tmp/modprobe.log" 2>/dev/null || fail "installing did not load uinput"
+fi
 
 in_root useradd --create-home --shell /bin/sh tester
 uid=$(in_root id -u tester)  # owners are compared by number: the host has other names

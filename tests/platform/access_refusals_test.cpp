@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <string>
@@ -101,6 +102,53 @@ TEST(AccessRefusalText, NamesTheDeviceAndTheFixForEveryAccess) {
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), 3u);
+}
+
+// What is missing or taken is fixed elsewhere than in the access rules.
+TEST(AccessRefusalText, MissingAndHeldNodesNameTheirOwnFix) {
+    const struct {
+        DeviceAccess access;
+        const char* names;
+        const char* fix;
+    } cases[] = {
+        {DeviceAccess::kKeyOutputMissing, "/dev/uinput", "sudo modprobe uinput"},
+        {DeviceAccess::kKeyboardsMissing, "/dev/input/event*", "sudo modprobe evdev"},
+        {DeviceAccess::kKeyboardHeld, "%1", "Stop the other key remapper"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = AccessRefusalText(c.access);
+        EXPECT_NE(text.find(c.names), std::string::npos) << text;
+        EXPECT_NE(text.find(c.fix), std::string::npos) << text;
+    }
+}
+
+// An open of /dev/uinput that finds no node is told as missing, not refused.
+TEST(AccessRefusals, AMissingOutputNodeIsToldApartFromARefusedOne) {
+    const struct {
+        int error;
+        bool recorded;
+        DeviceAccess access;
+    } cases[] = {
+        {ENOENT, true, DeviceAccess::kKeyOutputMissing},
+        {ENODEV, true, DeviceAccess::kKeyOutputMissing},
+        {EACCES, true, DeviceAccess::kKeyOutput},
+        {EBUSY, false, DeviceAccess::kKeyOutput},
+    };
+    for (const auto& c : cases) {
+        const auto before = GetAccessRefusals().All();
+        GetAccessRefusals().TakeNew();
+        NoteFailedOutputOpen("/dev/uinput", c.error);
+        const auto fresh = GetAccessRefusals().TakeNew();
+        const bool known = std::any_of(before.begin(), before.end(), [&](const AccessRefusal& r) {
+            return r.access == c.access;
+        });
+        if (c.recorded && !known) {
+            ASSERT_EQ(fresh.size(), 1u) << c.error;
+            EXPECT_EQ(fresh[0].access, c.access);
+        } else {
+            EXPECT_TRUE(fresh.empty()) << c.error;
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <utility>
@@ -404,19 +405,25 @@ public:
 };
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
-    const struct {
-        const char16_t* resource;
-        std::vector<int> commands;
-    } menus[] = {{u"SMENUEX:menu_more", {1, 7, 6}},
-                 {u"SMENU:menu_tray", {1, 8, 6}}};  // the tray also stops every macro
-    for (const auto& row : menus) {
+    const std::pair<const char16_t*, std::vector<int>> cases[] = {
+        {u"SMENUEX:menu_more", {1, 7, 21, 23, 24, 22, 6}},
+        {u"SMENU:menu_tray", {20, 21, 8, 1, 22, 6}},
+    };
+    for (const auto& [resource, commands] : cases) {
         RecordingTarget target;
         auto menu = LoadMenu(resources_, row.resource, &target);
         ASSERT_NE(menu, nullptr);
-        for (QAction* action : menu->actions()) {
-            if (!action->isSeparator()) action->trigger();
-        }
-        EXPECT_EQ(target.commands, row.commands);
+        std::function<void(QMenu*)> triggerAll = [&](QMenu* m) {
+            for (QAction* action : m->actions()) {
+                if (action->menu() != nullptr) {
+                    triggerAll(action->menu());
+                } else if (!action->isSeparator()) {
+                    action->trigger();
+                }
+            }
+        };
+        triggerAll(menu.get());
+        EXPECT_EQ(target.commands, commands) << QString::fromUtf16(resource).toStdString();
     }
 }
 

@@ -139,11 +139,15 @@ protected:
 
     CMainDlg& Open(bool trayAvailable = true) {
         const LayoutBuilder layouts(CompiledLayouts(), context_);
-        window_ = std::make_unique<CMainDlg>(
-            layouts, context_, Translators(), resources_.StringAt(0),
-            MainDlgPlatform{keyboard_, dispatcher_, injector_, launcher_, workstation_, clock_,
-                            sleep_.Function(), [trayAvailable] { return trayAvailable; },
-                            refusals_});
+        MainDlgPlatform platform{
+            keyboard_,    dispatcher_, injector_,         launcher_,
+            workstation_, clock_,      sleep_.Function(), [trayAvailable] { return trayAvailable; },
+            refusals_};
+        platform.loginStart = &loginStart_;
+        platform.preferencesFile = StoreFile("preferences.xml");
+        platform.setHookScope = [this](const KeyboardScope& scope) { scopes_.push_back(scope); };
+        window_ = std::make_unique<CMainDlg>(layouts, context_, Translators(),
+                                             resources_.StringAt(0), std::move(platform));
         EXPECT_TRUE(window_->Create());
         window_->Initialise();
         window_->show();
@@ -221,6 +225,8 @@ protected:
     RecordingClock clock_;
     GatedSleep sleep_;
     AccessRefusals refusals_;  // this test's, so none leaks into the next
+    SimLoginStart loginStart_;
+    std::vector<KeyboardScope> scopes_;  // what the window handed the hook
     std::unique_ptr<CMainDlg> window_;
 };
 

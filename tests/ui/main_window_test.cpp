@@ -357,7 +357,9 @@ TEST_F(MainWindowTest, MenuCommandsAndLanguageButtons) {
     EXPECT_EQ(Find<QLabel>("lbl_effect")->text(), QStringLiteral("Effect"));
     QMenu* more = window_->ShowMoreMenu();
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(more->actions().size(), 3);
+    // Firmware check, the assignments list, pause, keyboards, start at login,
+    // exit, and two separators.
+    EXPECT_EQ(more->actions().size(), 8);
     more->close();
     window_->OnCommand(kCommandClose);
     EXPECT_TRUE(window_->isVisible());  // posted

@@ -198,5 +198,29 @@ TEST_F(SingleInstanceTest, KeyDeckStartsAfterItsPredecessorWasKilled) {
     EXPECT_EQ(next.readAllStandardError().count("shown on request, visible 1"), 1);
 }
 
+// The login entry and the unit that udev asks for may both start KeyDeck
+// hidden: the later one ends without showing the window.
+TEST_F(SingleInstanceTest, AHiddenSecondStartEndsWithoutShowingTheFirst) {
+    QProcess first;
+    auto env = Environment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("keydeck.startup.info=true"));
+    first.setProcessEnvironment(env);
+    first.start(QString::fromLatin1(KEYDECK_BINARY), {QStringLiteral("-hid")});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(WaitUntilListening(first));
+    QProcess copy;
+    Start(copy, KEYDECK_BINARY, {QStringLiteral("-hid")});
+    ASSERT_TRUE(copy.waitForFinished(30000));
+    EXPECT_EQ(copy.exitCode(), 0);
+    // A start that asks for the window still gets it.
+    QProcess shown;
+    Start(shown, KEYDECK_BINARY, {});
+    ASSERT_TRUE(shown.waitForFinished(30000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.terminate();
+    first.waitForFinished(10000);
+    EXPECT_EQ(first.readAllStandardError().count("shown on request, visible 1"), 1);
+}
+
 }  // namespace
 }  // namespace keydeck

@@ -30,6 +30,7 @@
 #include "ui/framework/menu.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/widget_lookup.h"
+#include "ui/widgets/shell_notify_icon.h"
 
 Q_LOGGING_CATEGORY(lcMainDlg, "keydeck.mainwnd")
 
@@ -92,6 +93,7 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
 }
 
 CMainDlg::~CMainDlg() {
+    platform_.refusals.SetListener({});
     RemoveHookListener(&actions_);
     actions_.SetEditorSink({});
     notices_.reset();  // no notice arrives for a window that is going
@@ -160,9 +162,17 @@ void CMainDlg::Initialise() {
     LookUpWidgets();
     pacer_.MarkNow();
     OpenKeyboard();
+    StartBackgroundControls();
     // The hook and the output keyboard were set up before the window; their
-    // refusals wait in the record.
+    // refusals wait in the record. Later ones (a keyboard another program
+    // holds) are shown as they come.
     TakeAccessRefusals();
+    platform_.refusals.SetListener(
+        [&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)] {
+            dispatcher.Post([window] {
+                if (window) window->TakeAccessRefusals();
+            });
+        });
     // Widgets exist from here on; events before this point had nothing to drive.
     new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_
     lighting_->ShowMainLightingPanel(true);
@@ -183,6 +193,20 @@ void CMainDlg::Initialise() {
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
         title->installEventFilter(this);
     }
+}
+
+void CMainDlg::StartBackgroundControls() {
+    const DeviceIdentity& identity = GetAppSettings().identity;
+    std::function<void(bool)> setPaused = platform_.setHookPaused;
+    if (!setPaused) setPaused = SetKeyboardHookPaused;
+    std::function<void(const KeyboardScope&)> setScope = platform_.setHookScope;
+    if (!setScope) setScope = SetKeyboardHookScope;
+    background_ = std::make_unique<BackgroundControls>(BackgroundControls::Services{
+        *this, platform_.loginStart, platform_.preferencesFile,
+        static_cast<std::uint16_t>(identity.vid), static_cast<std::uint16_t>(identity.pid),
+        std::move(setPaused), std::move(setScope), [this] { return device_.IsOpen(); }});
+    background_->Start();
+    background_->AttachTray(FindWidgetAs<SShellNotifyIcon>(root_, u"tray", u"shellnotifyicon"));
 }
 
 void CMainDlg::OpenKeyboard() {
@@ -240,6 +264,7 @@ void CMainDlg::Minimise() {
                                               : QSystemTrayIcon::isSystemTrayAvailable();
     if (tray) {
         hide();
+        if (background_) background_->OnHiddenToTray();
     } else {
         showMinimized();
     }
@@ -296,6 +321,7 @@ bool CMainDlg::SetLanguage(bool chinese) {
 QMenu* CMainDlg::ShowMoreMenu() {
     moreMenu_ = LoadMenu(context_.resources, u"SMENUEX:menu_more", this, this);
     if (!moreMenu_) return nullptr;
+    if (background_) background_->Decorate(*moreMenu_);
     QWidget* button = FindWidget(root_, kIdMoreButton, u"imgbtn");
     // Without the button the menu opens at the window's corner.
     const QPoint at = button != nullptr ? button->mapToGlobal(QPoint(0, button->height()))
@@ -305,6 +331,7 @@ QMenu* CMainDlg::ShowMoreMenu() {
 }
 
 void CMainDlg::OnCommand(int commandId) {
+    if (background_ && background_->OnCommand(commandId)) return;
     if (commandId == kCommandClose) {
         // Posted, so the menu that chose it has closed before the window goes.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -337,6 +364,12 @@ void CMainDlg::SendSideLight(int32_t mode) {
     keydeck::SendSideLight(device_, pacer_, GetSideLightStore(), mode);
 }
 
+void CMainDlg::ResendLighting() {
+    if (!device_.IsOpen()) return;
+    SendMainLighting(GetLedEffectStore().sel);
+    SendSideLight(GetSideLightStore().sel);
+}
+
 void CMainDlg::CheckFirmwareUpdate() {
     status_.CheckFirmwareUpdate(GetAppSettings().identity);
     PublishHookSnapshot();
@@ -351,6 +384,7 @@ void CMainDlg::OnDeviceChange(const DeviceNotice& notice) {
     if (destroyed_) return;
     status_.OnDeviceChange(notice, GetAppSettings().identity);
     PublishHookSnapshot();
+    if (background_) background_->RefreshTray();
     // An arrival may have been refused; other threads' refusals are picked up here too,
     // so nothing wakes the idle program to look.
     TakeAccessRefusals();
@@ -361,14 +395,19 @@ void CMainDlg::TakeAccessRefusals() {
     if (accessNotice_ == nullptr) return;
     const std::vector<AccessRefusal> fresh = platform_.refusals.TakeNew();
     if (fresh.empty()) return;
-    for (const AccessRefusal& refusal : fresh) refusals_.push_back(refusal.access);
+    for (const AccessRefusal& refusal : fresh) refusals_.push_back(refusal);
     ShowAccessNotice();
 }
 
 void CMainDlg::ShowAccessNotice() {
     if (accessNotice_ == nullptr) return;
     QStringList texts;
-    for (DeviceAccess access : refusals_) texts << Tr(QString::fromUtf8(AccessRefusalText(access)));
+    for (const AccessRefusal& refusal : refusals_) {
+        QString text = Tr(QString::fromUtf8(AccessRefusalText(refusal.access)));
+        if (text.contains(QStringLiteral("%1")))
+            text = text.arg(QString::fromStdString(refusal.node));
+        texts << text;
+    }
     accessNotice_->setText(texts.join(QStringLiteral("\n\n")));
     if (accessArea_ != nullptr) accessArea_->setVisible(!refusals_.empty());
 }

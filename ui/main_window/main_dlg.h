@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "ui/framework/translator.h"
 #include "ui/framework/ui_context.h"
 #include "ui/framework/widget_events.h"
+#include "ui/main_window/background_controls.h"
 #include "ui/main_window/key_assignment_panel.h"
 #include "ui/main_window/lighting_panel.h"
 #include "ui/widgets/coord_button_image.h"
@@ -31,6 +33,7 @@ namespace keydeck {
 class IDispatcher;
 class IHidPlatform;
 class IKeyInjector;
+class ILoginStart;
 class IProgramLauncher;
 class IWorkstation;
 
@@ -58,6 +61,13 @@ struct MainDlgPlatform {
     std::function<bool()> trayAvailable;
     // Where the device backends note the accesses the system withheld.
     AccessRefusals& refusals = GetAccessRefusals();
+    // Start at login; null leaves the menu item disabled.
+    ILoginStart* loginStart = nullptr;
+    // KeyDeck's own choices beside the stores; empty keeps them for this run only.
+    std::filesystem::path preferencesFile{};
+    // The hook module's controls (the tests hand in their own).
+    std::function<void(bool)> setHookPaused{};
+    std::function<void(const KeyboardScope&)> setHookScope{};
 };
 
 // The program's only top-level window, built from "LAYOUT:XML_MAINWND": owner
@@ -91,6 +101,9 @@ public:
 
     void SendMainLighting(int32_t effect);
     void SendSideLight(int32_t mode);
+    // The keyboard may have lost its lighting (a sleep): both reports again.
+    void ResendLighting();
+    BackgroundControls* background() const { return background_.get(); }
     void CheckFirmwareUpdate();
     void RestoreFactorySettings();
     void OnDeviceChange(const DeviceNotice& notice);
@@ -121,6 +134,7 @@ private:
     void OnEvent(const WidgetEvent& event);
     void LookUpWidgets();
     void OpenKeyboard();
+    void StartBackgroundControls();
     void PostStartupLighting();
     void Minimise();
     // Takes the refusals noted since the last look and shows them with the others.
@@ -160,10 +174,11 @@ private:
     QLabel* versionLabel_ = nullptr;
     QScrollArea* accessArea_ = nullptr;
     QLabel* accessNotice_ = nullptr;
-    std::vector<DeviceAccess> refusals_;  // shown, in the order they came
+    std::vector<AccessRefusal> refusals_;  // shown, in the order they came
     std::unique_ptr<LightingPanel> lighting_;
     std::unique_ptr<KeyAssignmentPanel> keyPanel_;
     std::unique_ptr<QMenu> moreMenu_;
+    std::unique_ptr<BackgroundControls> background_;
     bool destroyed_ = false;
 };
 

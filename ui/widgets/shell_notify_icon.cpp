@@ -46,11 +46,30 @@ AttributeResult SShellNotifyIcon::SetAttribute(QStringView name, const QString& 
 }
 
 QIcon SShellNotifyIcon::ChosenIcon() const {
+    QPixmap picture;
     if (defaultIcon_ >= 0 && defaultIcon_ < icons_.size()) {
-        const QPixmap picture = context_->resources.Image(icons_[defaultIcon_]);
-        if (!picture.isNull()) return QIcon(picture);
+        picture = context_->resources.Image(icons_[defaultIcon_]);
     }
-    return QIcon(context_->resources.Image(u"ICON:ICON_LOGO"));
+    if (picture.isNull()) picture = context_->resources.Image(u"ICON:ICON_LOGO");
+    if (!paused_) return QIcon(picture);
+    // Greyed as a disabled control is: the desktop shows it as it is.
+    return QIcon(QIcon(picture).pixmap(picture.size(), QIcon::Disabled));
+}
+
+void SShellNotifyIcon::SetStatus(QString source) {
+    statusSource_ = std::move(source);
+    ApplyTip();
+}
+
+void SShellNotifyIcon::SetPausedLook(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    if (tray_) tray_->setIcon(ChosenIcon());
+}
+
+void SShellNotifyIcon::ShowNotice(const QString& title, const QString& text) {
+    lastNotice_ = text;
+    if (tray_) tray_->showMessage(title, text, tray_->icon());
 }
 
 void SShellNotifyIcon::OnCreated() {
@@ -70,7 +89,13 @@ void SShellNotifyIcon::ApplyTip() {
     tip_ = Tr(tipSource_);
     if (tip_.isEmpty()) tip_ = tipSource_;
     tip_.truncate(kMaxTipLength);
-    if (tray_) tray_->setToolTip(tip_);
+    QString shown = tip_;
+    if (!statusSource_.isEmpty()) {
+        shown += QLatin1Char('\n');
+        shown += Tr(statusSource_);
+    }
+    shown.truncate(kMaxTipLength);
+    if (tray_) tray_->setToolTip(shown);
 }
 
 void SShellNotifyIcon::changeEvent(QEvent* event) {

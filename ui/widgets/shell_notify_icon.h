@@ -36,6 +36,15 @@ public:
     QSystemTrayIcon* TrayIcon() const { return tray_.get(); }
     // What a click on the icon does (also the tests' way in).
     void HandleActivation(QSystemTrayIcon::ActivationReason reason);
+    // A line under the tip (the keyboard connected or not, paused), in the
+    // source language: it follows language changes. Empty for none.
+    void SetStatus(QString source);
+    // The icon greyed out while the key assignments are paused.
+    void SetPausedLook(bool paused);
+    bool PausedLook() const { return paused_; }
+    // A balloon from the icon; the last one stays readable (tests).
+    void ShowNotice(const QString& title, const QString& text);
+    QString LastNotice() const { return lastNotice_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -49,6 +58,9 @@ private:
     int defaultIcon_ = 0;
     QString tipSource_;
     QString tip_;
+    QString statusSource_;
+    bool paused_ = false;
+    QString lastNotice_;
     QString menuResource_;
     int startFrame_ = 0;
     int duration_ = 200;

@@ -1,0 +1,48 @@
+#include "stores/preferences.h"
+
+#include <pugixml.hpp>
+#include <sstream>
+#include <string_view>
+
+#include "platform/atomic_file.h"
+
+namespace keydeck {
+namespace {
+
+constexpr std::string_view kEvery = "every";
+constexpr std::string_view kThisOnly = "this";
+
+}  // namespace
+
+Preferences LoadPreferences(const std::filesystem::path& file) {
+    Preferences preferences;
+    pugi::xml_document doc;
+    if (file.empty() || !doc.load_file(file.c_str())) return preferences;
+    const pugi::xml_node root = doc.child("preferences");
+    const std::string_view reassign = root.attribute("reassign").as_string();
+    if (reassign == kThisOnly) preferences.reassignOn = ReassignScope::kThisKeyboardOnly;
+    preferences.trayNoticeShown = root.attribute("traynotice").as_bool(false);
+    return preferences;
+}
+
+std::string PreferencesXml(const Preferences& preferences) {
+    pugi::xml_document doc;
+    auto decl = doc.append_child(pugi::node_declaration);
+    decl.append_attribute("version") = "1.0";
+    decl.append_attribute("encoding") = "utf-8";
+    pugi::xml_node root = doc.append_child("preferences");
+    const std::string_view reassign =
+        preferences.reassignOn == ReassignScope::kThisKeyboardOnly ? kThisOnly : kEvery;
+    root.append_attribute("reassign") = std::string(reassign).c_str();
+    root.append_attribute("traynotice") = preferences.trayNoticeShown ? 1 : 0;
+    std::ostringstream out;
+    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
+    return out.str();
+}
+
+bool SavePreferences(const std::filesystem::path& file, const Preferences& preferences) {
+    if (file.empty()) return false;
+    return WriteFileAtomically(file, PreferencesXml(preferences));
+}
+
+}  // namespace keydeck

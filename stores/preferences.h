@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace keydeck {
+
+// Which keyboards the key assignments act on.
+enum class ReassignScope {
+    kEveryKeyboard,     // every keyboard of the desktop, as the hook always did
+    kThisKeyboardOnly,  // only the keyboard of the family (a laptop's own stays untouched)
+};
+
+// KeyDeck's own choices, kept in "preferences.xml" beside the stores;
+// "config.xml" stays read-only.
+struct Preferences {
+    ReassignScope reassignOn = ReassignScope::kEveryKeyboard;
+    // The first hide to the tray said where KeyDeck went.
+    bool trayNoticeShown = false;
+};
+
+// Reads `file`; a missing or unreadable file, or an unknown value, gives the
+// defaults for what it cannot read.
+Preferences LoadPreferences(const std::filesystem::path& file);
+// Writes `file` whole and crash-safe; false when it could not.
+bool SavePreferences(const std::filesystem::path& file, const Preferences& preferences);
+
+// The file's text for `preferences`.
+std::string PreferencesXml(const Preferences& preferences);
+
+}  // namespace keydeck
