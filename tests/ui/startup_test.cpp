@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "app/shell/startup.h"
+#include "platform/dispatcher.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "tests/support/temp_dir.h"
