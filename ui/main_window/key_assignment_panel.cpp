@@ -76,7 +76,27 @@ QString AssignedKeyText(const KeyRecord& record) {
     return text;
 }
 
-KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(std::move(services)) {}
+QString SpokenAssignment(const KeyRecord& record) {
+    const QString group = Tr(QString::fromStdString(record.group));
+    switch (record.type) {
+        case AssignmentType::Macro:
+            return Tr(QStringLiteral("macro %1")).arg(group);
+        case AssignmentType::Key:
+            return Tr(QStringLiteral("key %1")).arg(group);
+        case AssignmentType::Media:
+            return Tr(QStringLiteral("media %1")).arg(group);
+        case AssignmentType::Function:
+            return Tr(QStringLiteral("combination %1")).arg(group);
+    }
+    return group;
+}
+
+KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(std::move(services)) {
+    services_.keyboardImage.SetAssignmentDescriber([](int32_t id) {
+        const KeyRecord* record = GetKeyAssignmentStore().FindByCode(id);
+        return record != nullptr ? SpokenAssignment(*record) : QString();
+    });
+}
 
 KeyAssignmentPanel::~KeyAssignmentPanel() = default;
 
@@ -117,11 +137,13 @@ void KeyAssignmentPanel::Assign(int32_t id, const QString& name) {
         // The mark follows the record: a choice that names nothing assigns
         // nothing, so the key does not look assigned either.
         if (auto record = BuildKeyRecord(macros, image, GetAppSettings(), id, name)) {
+            // Recorded first: screen readers read the key's new assignment
+            // from the store as the picture announces the change.
+            KeyAssignmentStore& records = GetKeyAssignmentStore();
+            records.Upsert(*record);
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();
-            KeyAssignmentStore& records = GetKeyAssignmentStore();
-            records.Upsert(*record);
             records.Save();
         }
     }
