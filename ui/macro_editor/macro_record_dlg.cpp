@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QWindow>
@@ -89,6 +90,8 @@ bool MacroRecordDlg::Create(const LayoutBuilder& layouts) {
     if (root_ == nullptr) return false;
     if (!LookUpWidgets()) return false;
     Open();
+    // The keyboard starts at the page tabs, the first choice the dialog asks for.
+    tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
     // Frameless: the dialog moves by its own title bar.
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
         title->installEventFilter(this);

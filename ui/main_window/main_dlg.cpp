@@ -30,6 +30,7 @@
 #include "ui/framework/menu.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/widget_lookup.h"
+#include "ui/main_window/keyboard_access.h"
 
 Q_LOGGING_CATEGORY(lcMainDlg, "keydeck.mainwnd")
 
@@ -81,17 +82,24 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       status_(device_, pacer_, *this),
       taskThread_(platform_.taskSleep),
       // A queued step wakes the player; with nothing queued the worker sleeps.
-      actions_(
-          KeyAssignmentActions::Services{platform_.injector, platform_.launcher,
-                                         platform_.workstation, [this] { taskThread_.Wake(); }},
-          taskThread_.KeyStepLock()) {
+      actions_(KeyAssignmentActions::Services{
+                   platform_.injector, platform_.launcher, platform_.workstation,
+                   [this] { taskThread_.Wake(); }, SleepFor,
+                   // The picture's key finder needs the keys while it has the focus.
+                   [this](bool capture) {
+                       captureWanted_ = capture;
+                       SetKeyboardHookCapture(capture || keyFinder_.active());
+                   }},
+               taskThread_.KeyStepLock()) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    AddHookListener(&keyFinder_);
     AddHookListener(&actions_);
 }
 
 CMainDlg::~CMainDlg() {
+    RemoveHookListener(&keyFinder_);
     RemoveHookListener(&actions_);
     actions_.SetEditorSink({});
     notices_.reset();  // no notice arrives for a window that is going
@@ -158,6 +166,8 @@ void CMainDlg::Initialise() {
     notices_ = platform_.hid.WatchDeviceNotices(
         platform_.dispatcher, [this](const DeviceNotice& notice) { OnDeviceChange(notice); });
     LookUpWidgets();
+    PrepareMainWindowKeyboardAccess(*root_);
+    WatchPictureFocus();
     pacer_.MarkNow();
     OpenKeyboard();
     // The hook and the output keyboard were set up before the window; their
@@ -182,6 +192,24 @@ void CMainDlg::Initialise() {
     PublishHookSnapshot();
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
         title->installEventFilter(this);
+    }
+}
+
+void CMainDlg::WatchPictureFocus() {
+    if (keyboardImage_ == nullptr) return;
+    keyboardImage_->installEventFilter(this);
+    keyFinder_.SetSink([&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)](
+                           uint32_t message, const KeyboardHookEvent& event) {
+        dispatcher.Post([window, message, event] {
+            if (window) window->OnTypedKey(message, event);
+        });
+    });
+}
+
+void CMainDlg::OnTypedKey(uint32_t message, const KeyboardHookEvent& event) {
+    if (keyboardImage_ == nullptr || !keyboardImage_->hasFocus()) return;
+    if (const auto code = keyPicker_.Feed(message, event)) {
+        keyboardImage_->FocusButtonByCode(static_cast<int32_t>(*code));
     }
 }
 
@@ -469,6 +497,15 @@ void CMainDlg::changeEvent(QEvent* event) {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keyboardImage_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const bool active = event->type() == QEvent::FocusIn;
+            keyFinder_.SetActive(active);
+            keyPicker_ = KeyPicker{};
+            SetKeyboardHookCapture(captureWanted_ || active);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // The frameless window moves by its title bar.
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {
