@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # screenshots.sh: renders the main window as keydeck-demo shows it, its "more" menu,
-# the restore question and the access notice of a start without the udev rules,
+# the restore question, the keyboard focus on a picture key and on a slider,
+# and the access notice of a start without the udev rules,
 # in English and Chinese, at 100 % and 200 % scale, and the key assignment dialog
 # on each of its pages, into docs/screenshots/ (no display needed: Qt's offscreen
 # platform).

@@ -1007,7 +1007,9 @@ TEST_F(MacroEditorTest, ScreenReaderUserAssignsAKeyThroughThePicturesKeys) {
                               Press("btnOK");
                           }));
     EXPECT_TRUE(keyC->state().checked);
-    EXPECT_EQ(keyC->text(QAccessible::Description), QStringLiteral("C : B"));
+    // Said with its assignment, and where it sits on the keyboard.
+    EXPECT_EQ(keyC->text(QAccessible::Name), QStringLiteral("C, assigned: key B"));
+    EXPECT_EQ(keyC->text(QAccessible::Description), QStringLiteral("row 5, key 4 of 17"));
     EXPECT_EQ(SavedRecords().size(), 1u);
 }
 

@@ -13,6 +13,7 @@
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
 #include "tests/ui/main_window_fixture.h"
+#include "tests/ui/pixel_contrast.h"
 #include "ui/widgets/coord_button_image.h"
 #include "ui/widgets/shell_notify_icon.h"
 
@@ -453,21 +454,6 @@ TEST_F(MainWindowTest, EveryControlHasAnAccessibleNameInBothLanguages) {
                   chinese ? QString::fromUtf8("最小化") : QStringLiteral("Minimise"));
     }
     ASSERT_TRUE(window_->SetLanguage(false));
-}
-
-double Luminance(QRgb rgb) {
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
-           0.0722 * channel(qBlue(rgb));
-}
-
-double Contrast(QRgb a, QRgb b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // The contrast of a rendered text widget: its most common colour is the

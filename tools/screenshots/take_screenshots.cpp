@@ -1,18 +1,21 @@
 // Renders the main window as keydeck-demo shows it (the simulated keyboard,
 // firmware 1.2) in each interface language to PNG files, with the "more" menu
-// and the restore question, and a window that was refused every device access
+// and the restore question, the keyboard focus on a key of the picture and on
+// a slider, and a window that was refused every device access
 // (no udev rules), without a display:
 //   take_screenshots <program dir holding uires> <output folder> [scale]
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSlider>
 
 #include "platform/access_refusals.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/device_status.h"
 #include "stores/key_assignment_store.h"
 #include "tools/screenshots/stage.h"
+#include "ui/widgets/coord_button_image.h"
 
 namespace {
 
@@ -66,6 +69,26 @@ int main(int argc, char** argv) {
         box.move(window.geometry().center() - box.rect().center());
         Settle();
         if (!save(WithPopup(window, box), "restore", chinese)) return 1;
+    }
+    // The keyboard focus on a key of the picture (F7) and on a slider, in
+    // each language.
+    auto* picture = window.findChild<CoordButtonImage*>(QStringLiteral("img_keyboard"));
+    auto* slider = window.findChild<QSlider*>(QStringLiteral("bar_general_speed_1"));
+    auto* lighting = window.findChild<QWidget*>(QStringLiteral("grp_lighting"));
+    if (picture == nullptr || slider == nullptr || lighting == nullptr) return 1;
+    auto area = [&window](QWidget* widget) {
+        return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+    };
+    QApplication::setActiveWindow(&window);
+    for (const bool chinese : {false, true}) {
+        if (!window.SetLanguage(chinese)) return 1;
+        picture->setFocus(Qt::TabFocusReason);
+        picture->FocusButtonByCode(0x76);
+        Settle();
+        if (!save(window.grab(area(picture)), "focus_key", chinese)) return 1;
+        slider->setFocus(Qt::TabFocusReason);
+        Settle();
+        if (!save(window.grab(area(lighting)), "focus_slider", chinese)) return 1;
     }
     window.close();
 

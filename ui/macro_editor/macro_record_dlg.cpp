@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QValidator>
@@ -122,6 +123,8 @@ bool MacroRecordDlg::Create(const LayoutBuilder& layouts) {
     if (root_ == nullptr) return false;
     if (!LookUpWidgets()) return false;
     Open();
+    // The keyboard starts at the page tabs, the first choice the dialog asks for.
+    tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
     // Frameless: the dialog moves by its own title bar.
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
         title->installEventFilter(this);

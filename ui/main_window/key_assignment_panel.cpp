@@ -76,7 +76,27 @@ QString AssignedKeyText(const KeyRecord& record) {
     return text;
 }
 
-KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(std::move(services)) {}
+QString SpokenAssignment(const KeyRecord& record) {
+    const QString group = Tr(QString::fromStdString(record.group));
+    switch (record.type) {
+        case AssignmentType::Macro:
+            return Tr(QStringLiteral("macro %1")).arg(group);
+        case AssignmentType::Key:
+            return Tr(QStringLiteral("key %1")).arg(group);
+        case AssignmentType::Media:
+            return Tr(QStringLiteral("media %1")).arg(group);
+        case AssignmentType::Function:
+            return Tr(QStringLiteral("combination %1")).arg(group);
+    }
+    return group;
+}
+
+KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(std::move(services)) {
+    services_.keyboardImage.SetAssignmentDescriber([](int32_t id) {
+        const KeyRecord* record = GetKeyAssignmentStore().FindByCode(id);
+        return record != nullptr ? SpokenAssignment(*record) : QString();
+    });
+}
 
 KeyAssignmentPanel::~KeyAssignmentPanel() = default;
 
@@ -134,15 +154,16 @@ void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, 
         const OfferedKeys offered = MakeOfferedKeys(GetAppSettings(), GetOwnKeyStore());
         if (auto record = BuildKeyRecord(macros, image, offered, id, name)) {
             if (record->type == AssignmentType::Macro) record->play = play;
+            // Recorded first: screen readers read the key's new assignment
+            // from the store as the picture announces the change.
+            KeyAssignmentStore& records = GetKeyAssignmentStore();
+            const KeyRecord* before = records.FindByCode(id);
+            const bool changed = before == nullptr || !(*before == *record);
+            if (changed) records.Upsert(*record);
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();
-            KeyAssignmentStore& records = GetKeyAssignmentStore();
-            const KeyRecord* before = records.FindByCode(id);
-            if (before == nullptr || !(*before == *record)) {
-                records.Upsert(*record);
-                records.Save();
-            }
+            if (changed) records.Save();
         }
     }
     macros.Save();

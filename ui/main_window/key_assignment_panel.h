@@ -31,6 +31,8 @@ std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButt
 // The tooltip of an assigned key: its name, then " : " and the translated
 // group when there is one.
 QString AssignedKeyText(const KeyRecord& record);
+// What a key is assigned to, as screen readers say it: "macro Greeting".
+QString SpokenAssignment(const KeyRecord& record);
 
 // Reassigning a key from the keyboard picture: the click opens the macro
 // editor for it, and its result becomes the key's record.

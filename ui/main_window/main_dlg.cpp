@@ -30,6 +30,7 @@
 #include "ui/framework/menu.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/widget_lookup.h"
+#include "ui/main_window/keyboard_access.h"
 #include "ui/widgets/shell_notify_icon.h"
 
 Q_LOGGING_CATEGORY(lcMainDlg, "keydeck.mainwnd")
@@ -82,18 +83,25 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       status_(device_, pacer_, *this),
       taskThread_(platform_.taskSleep),
       // A queued step wakes the player; with nothing queued the worker sleeps.
-      actions_(
-          KeyAssignmentActions::Services{platform_.injector, platform_.launcher,
-                                         platform_.workstation, [this] { taskThread_.Wake(); }},
-          taskThread_.KeyStepLock()) {
+      actions_(KeyAssignmentActions::Services{
+                   platform_.injector, platform_.launcher, platform_.workstation,
+                   [this] { taskThread_.Wake(); }, SleepFor,
+                   // The picture's key finder needs the keys while it has the focus.
+                   [this](bool capture) {
+                       captureWanted_ = capture;
+                       SetKeyboardHookCapture(capture || keyFinder_.active());
+                   }},
+               taskThread_.KeyStepLock()) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    AddHookListener(&keyFinder_);
     AddHookListener(&actions_);
 }
 
 CMainDlg::~CMainDlg() {
     platform_.refusals.SetListener({});
+    RemoveHookListener(&keyFinder_);
     RemoveHookListener(&actions_);
     actions_.SetEditorSink({});
     notices_.reset();  // no notice arrives for a window that is going
@@ -160,6 +168,8 @@ void CMainDlg::Initialise() {
     notices_ = platform_.hid.WatchDeviceNotices(
         platform_.dispatcher, [this](const DeviceNotice& notice) { OnDeviceChange(notice); });
     LookUpWidgets();
+    PrepareMainWindowKeyboardAccess(*root_);
+    WatchPictureFocus();
     pacer_.MarkNow();
     OpenKeyboard();
     StartBackgroundControls();
@@ -207,6 +217,24 @@ void CMainDlg::StartBackgroundControls() {
         std::move(setPaused), std::move(setScope), [this] { return device_.IsOpen(); }});
     background_->Start();
     background_->AttachTray(FindWidgetAs<SShellNotifyIcon>(root_, u"tray", u"shellnotifyicon"));
+}
+
+void CMainDlg::WatchPictureFocus() {
+    if (keyboardImage_ == nullptr) return;
+    keyboardImage_->installEventFilter(this);
+    keyFinder_.SetSink([&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)](
+                           uint32_t message, const KeyboardHookEvent& event) {
+        dispatcher.Post([window, message, event] {
+            if (window) window->OnTypedKey(message, event);
+        });
+    });
+}
+
+void CMainDlg::OnTypedKey(uint32_t message, const KeyboardHookEvent& event) {
+    if (keyboardImage_ == nullptr || !keyboardImage_->hasFocus()) return;
+    if (const auto code = keyPicker_.Feed(message, event)) {
+        keyboardImage_->FocusButtonByCode(static_cast<int32_t>(*code));
+    }
 }
 
 void CMainDlg::OpenKeyboard() {
@@ -514,6 +542,15 @@ void CMainDlg::changeEvent(QEvent* event) {
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == keyboardImage_) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            const bool active = event->type() == QEvent::FocusIn;
+            keyFinder_.SetActive(active);
+            keyPicker_ = KeyPicker{};
+            SetKeyboardHookCapture(captureWanted_ || active);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // The frameless window moves by its title bar.
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && windowHandle() != nullptr) {

@@ -10,6 +10,7 @@
 
 #include "device/hid_device.h"
 #include "input/key_assignment_actions.h"
+#include "input/key_finder.h"
 #include "platform/access_refusals.h"
 #include "protocol/device_status.h"
 #include "protocol/pacing.h"
@@ -140,6 +141,9 @@ private:
     // Takes the refusals noted since the last look and shows them with the others.
     void TakeAccessRefusals();
     void ShowAccessNotice();
+    // "Press a key to select it" on the picture while it has the focus.
+    void WatchPictureFocus();
+    void OnTypedKey(uint32_t message, const KeyboardHookEvent& event);
 
     // IDeviceStatusWindow
     MessageResult ShowWarning(std::string_view text, bool ownedByWindow,
@@ -165,6 +169,9 @@ private:
     CommandPacer pacer_;   // lastCommandTime
     DeviceStatus status_;  // firmwareVersion, restoring
     TaskThread taskThread_;
+    KeyFinder keyFinder_;  // asked before actions_, so it sees assigned keys too
+    KeyPicker keyPicker_;
+    bool captureWanted_ = false;    // what the assignments ask of the hook
     KeyAssignmentActions actions_;  // the hook listener and the key-step queue
     std::unique_ptr<IDeviceNoticeSource> notices_;
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -9,9 +10,12 @@
 #include <pugixml.hpp>
 
 #include "platform/text.h"
+#include "ui/framework/translator.h"
 #include "ui/framework/ui_context.h"
 #include "ui/widgets/attribute_values.h"
 #include "ui/widgets/coord_button_image_accessible.h"
+#include "ui/widgets/key_navigation.h"
+#include "ui/widgets/spoken_key_names.h"
 
 namespace keydeck {
 namespace {
@@ -91,6 +95,8 @@ QColor ButtonColorToQColor(uint32_t color) {
 
 CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);
+    // One stop in the tab order; the arrows move between the keys.
+    setFocusPolicy(Qt::StrongFocus);
     InstallCoordButtonImageAccessibility();
 }
 
@@ -182,6 +188,8 @@ void CoordButtonImage::ForButtons(int32_t id, Fn fn) {
 
 void CoordButtonImage::SetButtonText(int32_t id, const QString& text) {
     ForButtons(id, [&](CoordButton& b) { b.text = text; });
+    // The text follows an assignment, which screen readers say with the name.
+    AnnounceTextChange(id);
 }
 
 void CoordButtonImage::SetButtonChecked(int32_t id, bool checked) {
@@ -222,6 +230,17 @@ void CoordButtonImage::paintEvent(QPaintEvent* /*event*/) {
     };
     overlay(chking_, &CoordButton::hover);
     overlay(chked_, &CoordButton::checked);
+    if (hasFocus() && focused_ >= 0 && static_cast<size_t>(focused_) < buttons_.size()) {
+        // A ring in the gap around the key, unlike the hover and checked
+        // pictures, which colour the key itself.
+        const CoordButton& key = buttons_[static_cast<size_t>(focused_)];
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(focusColor_, 3));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring(key.left - 2.5, key.top - 2.5, key.right - key.left + 5.0,
+                          key.bottom - key.top + 5.0);
+        painter.drawRoundedRect(ring, 5, 5);
+    }
 }
 
 void CoordButtonImage::mouseMoveEvent(QMouseEvent* event) {
@@ -263,6 +282,8 @@ void CoordButtonImage::mousePressEvent(QMouseEvent* event) {
     if (hit == nullptr) return;
     if (!handled) ApplySelection(*hit);
     hit->pressed = true;
+    // The keyboard goes on from the key the mouse chose.
+    SetFocusedIndex(static_cast<size_t>(hit - buttons_.data()));
     update();
 }
 
@@ -300,6 +321,148 @@ void CoordButtonImage::NotifyChecked() {
     changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void CoordButtonImage::SetFocusColor(const QColor& color) {
+    focusColor_ = color;
+    update();
+}
+
+void CoordButtonImage::SetAssignmentDescriber(AssignmentDescriber describer) {
+    describer_ = std::move(describer);
+}
+
+QString CoordButtonImage::SpokenText(size_t index) const {
+    if (index >= buttons_.size()) return {};
+    const CoordButton& key = buttons_[index];
+    const QString name = SpokenKeyName(key.id, key.name);
+    const QString assignment = describer_ ? describer_(key.id) : QString();
+    if (assignment.isEmpty()) return name;
+    return Tr(QStringLiteral("%1, assigned: %2")).arg(name, assignment);
+}
+
+QString CoordButtonImage::SpokenPlace(size_t index) const {
+    const auto rows = KeyRows(buttons_);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const auto& row = rows[r];
+        const auto at = std::find(row.begin(), row.end(), index);
+        if (at == row.end()) continue;
+        return Tr(QStringLiteral("row %1, key %2 of %3"))
+            .arg(r + 1)
+            .arg(at - row.begin() + 1)
+            .arg(row.size());
+    }
+    return {};
+}
+
+size_t CoordButtonImage::DefaultFocus() const {
+    // The first assigned key, so a user who comes back finds their work;
+    // else the first key of the first row.
+    const auto rows = KeyRows(buttons_);
+    for (const auto& row : rows) {
+        for (size_t index : row) {
+            if (buttons_[index].checked) return index;
+        }
+    }
+    return rows.empty() ? 0 : rows.front().front();
+}
+
+void CoordButtonImage::SetFocusedIndex(size_t index) {
+    if (index >= buttons_.size()) return;
+    const bool moved = focused_ != static_cast<int>(index);
+    focused_ = static_cast<int>(index);
+    update();
+    if (moved && hasFocus()) AnnounceFocus();
+}
+
+bool CoordButtonImage::FocusButtonByCode(int32_t code) {
+    auto find = [&](auto matches) {
+        const auto it = std::find_if(buttons_.begin(), buttons_.end(), matches);
+        return it == buttons_.end() ? -1 : static_cast<int>(it - buttons_.begin());
+    };
+    int index = find([code](const CoordButton& b) { return b.id == code; });
+    if (index < 0) {
+        index = find(
+            [code](const CoordButton& b) { return b.id >= 0 && (b.id & 0xFF) == (code & 0xFF); });
+    }
+    if (index < 0) return false;
+    SetFocusedIndex(static_cast<size_t>(index));
+    return true;
+}
+
+void CoordButtonImage::keyPressEvent(QKeyEvent* event) {
+    if (buttons_.empty()) return QWidget::keyPressEvent(event);
+    if (focused_ < 0) focused_ = static_cast<int>(DefaultFocus());
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    std::optional<KeyStep> step;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            step = KeyStep::kLeft;
+            break;
+        case Qt::Key_Right:
+            step = KeyStep::kRight;
+            break;
+        case Qt::Key_Up:
+            step = KeyStep::kUp;
+            break;
+        case Qt::Key_Down:
+            step = KeyStep::kDown;
+            break;
+        case Qt::Key_Home:
+            step = control ? KeyStep::kFirst : KeyStep::kRowStart;
+            break;
+        case Qt::Key_End:
+            step = control ? KeyStep::kLast : KeyStep::kRowEnd;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (event->isAutoRepeat()) return event->accept();
+            event->accept();
+            ClickButton(static_cast<size_t>(focused_));
+            return;
+        default:
+            // Other keys find their own key on the picture through the
+            // keyboard hook, which knows the key's code.
+            return QWidget::keyPressEvent(event);
+    }
+    event->accept();
+    // At an edge the focus stays where it is.
+    if (const auto next = NextKey(buttons_, static_cast<size_t>(focused_), *step)) {
+        SetFocusedIndex(*next);
+    }
+}
+
+void CoordButtonImage::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (focused_ < 0 && !buttons_.empty()) focused_ = static_cast<int>(DefaultFocus());
+    update();
+    // After Qt's own announcement of the picture, so the key is heard last.
+    QMetaObject::invokeMethod(
+        this, [this] { AnnounceFocus(); }, Qt::QueuedConnection);
+}
+
+void CoordButtonImage::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
+}
+
+void CoordButtonImage::AnnounceFocus() {
+    if (!QAccessible::isActive() || focused_ < 0 || !hasFocus()) return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(focused_);
+    QAccessible::updateAccessibility(&event);
+}
+
+void CoordButtonImage::AnnounceTextChange(int32_t id) {
+    if (!QAccessible::isActive()) return;
+    for (size_t i = 0; i < buttons_.size(); ++i) {
+        if (id != kAllButtons && buttons_[i].id != id) continue;
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        event.setChild(static_cast<int>(i));
+        QAccessible::updateAccessibility(&event);
+        if (id != kAllButtons) break;
+    }
 }
 
 void CoordButtonImage::mouseReleaseEvent(QMouseEvent* event) {

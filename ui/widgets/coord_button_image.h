@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,8 @@ enum MouseKeyFlags : uint32_t {
 // checked pictures, tooltips, selection and one click listener.
 class CoordButtonImage final : public QWidget, public IWidgetKind {
     Q_OBJECT
+    // The ring around the key that has the keyboard focus; the theme sets it.
+    Q_PROPERTY(QColor focusColor READ FocusColor WRITE SetFocusColor)
 public:
     enum SelectionMode { kNoSelection = 0, kSingleSelection = 1, kMultipleSelection = 2 };
 
@@ -96,17 +99,48 @@ public:
     int SelectionModeValue() const { return mode_; }
     QSize sizeHint() const override;
 
+    // The key the keyboard works on: arrows move it, Enter or Space click it.
+    // -1 when no key has it yet.
+    int FocusedIndex() const { return focused_; }
+    void SetFocusedIndex(size_t index);
+    // Moves the focus to the key of `code` as the keyboard hook computes it
+    // (a picture that names a key without its extended flag still matches);
+    // false when the picture has no such key.
+    bool FocusButtonByCode(int32_t code);
+
+    // What a key is assigned to, as screen readers say it after the key's
+    // name; empty for a key without an assignment. Set by the window.
+    using AssignmentDescriber = std::function<QString(int32_t id)>;
+    void SetAssignmentDescriber(AssignmentDescriber describer);
+    // What assistive technology says for the key at `index`: its spoken name,
+    // and its assignment when it has one.
+    QString SpokenText(size_t index) const;
+    // The key's place for assistive technology: its row and where in it.
+    QString SpokenPlace(size_t index) const;
+
+    QColor FocusColor() const { return focusColor_; }
+    void SetFocusColor(const QColor& color);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     CoordButton* FirstHit(QPoint point);
     void ApplySelection(CoordButton& hit);
     void NotifyChecked();
+    // Tells assistive technology which key has the focus now.
+    void AnnounceFocus();
+    // Tells it that the texts of the key with `id` (or of all) changed.
+    void AnnounceTextChange(int32_t id);
+    // The key the focus lands on when the picture gets it without one.
+    size_t DefaultFocus() const;
     template <class Fn>
     void ForButtons(int32_t id, Fn fn);
 
@@ -135,6 +169,9 @@ private:
     QString crdxml_;
     bool loaded_ = false;
     ICoordButtonClickListener* listener_ = nullptr;
+    int focused_ = -1;
+    QColor focusColor_{0xFB, 0xBF, 0x24};
+    AssignmentDescriber describer_;
 };
 
 }  // namespace keydeck

@@ -29,10 +29,9 @@ public:
 
     QString text(QAccessible::Text kind) const override {
         if (!isValid()) return {};
-        const CoordButton& key = Key();
-        if (kind == QAccessible::Name) return Tr(key.name);
-        // What the key is assigned to, as its tooltip says it.
-        if (kind == QAccessible::Description) return key.text;
+        // "A, assigned: macro Greeting", then where the key is.
+        if (kind == QAccessible::Name) return image_->SpokenText(index_);
+        if (kind == QAccessible::Description) return image_->SpokenPlace(index_);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
@@ -51,6 +50,8 @@ public:
         }
         state.checkable = true;
         state.checked = Key().checked;
+        state.focusable = true;
+        state.focused = image_->hasFocus() && image_->FocusedIndex() == static_cast<int>(index_);
         state.invisible = !image_->isVisible();
         state.disabled = !image_->isEnabled();
         return state;
@@ -94,6 +95,11 @@ public:
         return text;
     }
     int childCount() const override { return static_cast<int>(Image()->Buttons().size()); }
+    // The key the arrows are on, while the picture has the focus.
+    QAccessibleInterface* focusChild() const override {
+        if (!Image()->hasFocus() || Image()->FocusedIndex() < 0) return nullptr;
+        return child(Image()->FocusedIndex());
+    }
     QAccessibleInterface* child(int index) const override {
         if (index < 0 || index >= childCount()) return nullptr;
         if (children_.size() < Image()->Buttons().size()) {
