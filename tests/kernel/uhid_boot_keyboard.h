@@ -118,7 +118,19 @@ public:
         fd_ = -1;
     }
     // The evdev node of the keyboard, once the kernel made it.
-    std::string Node() const { return fd_ >= 0 ? WaitForNode(name_) : std::string(); }
+    std::string Node() const {
+        if (fd_ < 0) return {};
+        const std::string node = WaitForNode(name_);
+        // The input core repeats a key held for 250 ms; on a busy emulator a
+        // test's short hold lasts that long, and repeats nobody typed follow.
+        const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            const unsigned rep[2] = {600000, 1000};  // delay, period (ms)
+            ::ioctl(fd, EVIOCSREP, rep);
+            ::close(fd);
+        }
+        return node;
+    }
     // The keys (HID usages) down, in one report.
     void Report(const std::vector<unsigned char>& usages) {
         Drain();
