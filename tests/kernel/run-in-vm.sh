@@ -152,7 +152,8 @@ done
 cat >"$root/init" <<EOF
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
-export PATH=/bin:/sbin:/usr/bin HOME=/tmp
+# A build with coverage counters writes them here, out of the way.
+export PATH=/bin:/sbin:/usr/bin HOME=/tmp GCOV_PREFIX=/tmp/gcov
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
