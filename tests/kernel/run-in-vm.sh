@@ -179,12 +179,14 @@ printf 'root:x:0:\nnogroup:x:65534:\n' >"$root/etc/group"
 (cd "$root" && find . -print0 | cpio --null -o -H newc --quiet) >"$work/initrd" ||
     fail "cannot pack the initramfs"
 
+# no_timer_check: on a busy machine the emulated timer ticks too late for the
+# kernel's early check, which then panics ("IO-APIC + timer doesn't work").
 out=$work/console
 start=$(date +%s.%N)
 timeout "$timeout_s" qemu-system-x86_64 -accel tcg -cpu max -m 1536 -smp 1 -no-reboot \
     -nographic -monitor none -serial stdio -nic none \
     -kernel "$vmlinuz" -initrd "$work/initrd" \
-    -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 oops=panic" \
+    -append "console=ttyS0 rdinit=/init panic=-1 quiet loglevel=3 oops=panic no_timer_check" \
     </dev/null 2>&1 | tr -d '\r' | tee "$out"
 qemu_rc=${PIPESTATUS[0]}
 end=$(date +%s.%N)
