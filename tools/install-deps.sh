@@ -12,6 +12,7 @@ if [ "$what" = test ]; then
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick
            debootstrap lintian desktop-file-utils appstream inotify-tools
+           gcovr clang-tidy
            interception-tools  # interception-tools: the input latency benchmark in the VM
            systemd udev libinput-tools man-db)  # the unit, rules and quirks checks; udevd in the VM
 fi

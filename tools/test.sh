@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds every configuration and runs every
-# test: native debug (GUI, unit, UI and VM tests), ASan+UBSan with the fuzz
-# targets, TSan, and the Windows build under Wine.
+# test: native debug with coverage counters (GUI, unit, UI and VM tests),
+# ASan+UBSan with the fuzz targets, TSan, and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -17,9 +17,22 @@ export QT_QPA_PLATFORM=offscreen
 
 step() { printf '\n==== %s\n' "$*"; }
 passed=0 failed=0 skipped=0
+ui_tests=() coverage="coverage: not measured" timings=()
 # The summary is printed however the run ends, so a stopped run still says
 # what it counted.
-trap 'echo "keydeck: $passed passed, $failed failed, $skipped skipped"' EXIT
+summary() {
+    [ ${#timings[@]} -eq 0 ] || echo "keydeck: seconds per step: ${timings[*]}"
+    echo "keydeck: $coverage"
+    [ ${#ui_tests[@]} -eq 0 ] || echo "keydeck: UI tests per build: ${ui_tests[*]}"
+    echo "keydeck: $passed passed, $failed failed, $skipped skipped"
+}
+trap summary EXIT
+# Times the step that follows; `timed NAME` after it records its seconds.
+step_start=$SECONDS
+timed() {
+    timings+=("$1 $((SECONDS - step_start))")
+    step_start=$SECONDS
+}
 # Runs ctest and adds its counts to the summary printed at the end. ctest
 # counts a skipped test as passed; it is taken out of "passed" here. With
 # CI=true a skipped test fails the run: a test that could not run proved
@@ -31,6 +44,10 @@ run_ctest() {
     ctest "$@" 2>&1 | tee "$log" || rc=$?
     local line
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    local ui
+    # The UI tests carry the label "ui"; ctest's label summary counts them.
+    ui=$(sed -nE 's/^[[:space:]]*ui[[:space:]]*=.*\(([0-9]+) tests?\).*/\1/p' "$log" | tail -n 1)
+    [ -z "${run_name:-}" ] || ui_tests+=("$run_name ${ui:-0}")
     local skip
     skip=$(grep -cE '^[[:space:]]*[0-9]+ - .* \((Skipped|Disabled)\)[[:space:]]*$' "$log" || true)
     if [ -n "$line" ]; then
@@ -48,21 +65,30 @@ run_ctest() {
     return $rc
 }
 
-step "native debug build and tests"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-run_ctest --preset default -j "$jobs"
+# The debug build counts lines and branches as it runs, so that coverage costs
+# no build of its own.
+step "native debug build and tests, with coverage counters"
+cmake --preset coverage >/dev/null
+cmake --build --preset coverage -j "$jobs"
+find build/coverage -name '*.gcda' -delete
+run_name=native run_ctest --preset coverage -j "$jobs"
+timed "native+VM"
+coverage=$(tools/coverage-summary.sh build/coverage) || coverage="coverage: gcovr failed"
+echo "$coverage"
+timed coverage
 
 step "AddressSanitizer + UBSan build, tests and fuzzing"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 run_ctest --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 run_name=asan run_ctest --preset asan -j "$jobs"
 tools/run-fuzzers.sh build/asan/bin "$fuzz_seconds"
+timed asan
 
 step "ThreadSanitizer build and tests"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-run_ctest --preset tsan -j "$jobs"
+run_name=tsan run_ctest --preset tsan -j "$jobs"
+timed tsan
 
 step "Windows build (MinGW-w64) and tests under Wine"
 tools/fetch-mingw-deps.sh build/deps/pugixml
@@ -70,6 +96,7 @@ cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 run_ctest --preset mingw
 /usr/lib/wine/wineserver -k 2>/dev/null || true
+timed windows
 
 step "Debian package: lintian, desktop files, install into a Debian 12 root, start, remove"
 tests/package/deb_package_test.sh

@@ -1,7 +1,8 @@
 // Pass-through latency of a key event typed on a uhid keyboard until it comes
 // out of the grabbing program's output keyboard, in one VM run: KeyDeck's hook,
 // Debian's interception-tools ("interception -g | uinput -d") and a bare
-// grab-and-reinject loop. Prints p50 and p99 of each and KeyDeck's ratios.
+// grab-and-reinject loop. Prints p50 and p99 of each and KeyDeck's ratios, then
+// how much of a flood typed with no pause at all KeyDeck and the bare loop pass on.
 // Runs as root inside the VM (bench_input_latency_vm); a benchmark, never a test.
 #include <fcntl.h>
 #include <libevdev/libevdev-uinput.h>
@@ -43,6 +44,8 @@ namespace {
 constexpr const char* kSourceName = "KeyDeck latency source";
 constexpr int kEventsPerRound = 100;
 constexpr int kRounds = 10;
+constexpr int kFloodReports = 2000;
+constexpr int kFloodRounds = 3;
 
 double NowUs() {
     timespec t{};
@@ -76,6 +79,40 @@ void Measure(UhidBootKeyboard& source, const std::string& outNode, std::vector<d
         }
     }
     ::close(out);
+}
+
+// Writes `kFloodReports` reports, X pressed and released in turns, with no
+// pause, and counts the X events that come out of `outNode` until it is quiet.
+int Flood(UhidBootKeyboard& source, const std::string& outNode) {
+    const int out = ::open(outNode.c_str(), O_RDONLY | O_NONBLOCK);
+    if (out < 0) return 0;
+    input_event ev;
+    while (::read(out, &ev, sizeof ev) == sizeof ev) {
+    }
+    std::atomic<int> count{0};
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        input_event e;
+        while (!stop) {
+            pollfd p{out, POLLIN, 0};
+            ::poll(&p, 1, 20);
+            while (::read(out, &e, sizeof e) == sizeof e) {
+                if (e.type == EV_KEY && e.code == KEY_X) ++count;
+            }
+        }
+    });
+    for (int i = 0; i < kFloodReports; ++i) {
+        source.Report(i % 2 == 0 ? std::vector<unsigned char>{0x1B} : std::vector<unsigned char>{});
+    }
+    if (kFloodReports % 2 != 0) source.Report({});
+    for (int last = -1; last != count;) {
+        last = count;
+        std::this_thread::sleep_for(500ms);
+    }
+    stop = true;
+    reader.join();
+    ::close(out);
+    return count;
 }
 
 // The bare loop: grab, read with libevdev, write to a uinput clone.
@@ -188,6 +225,16 @@ int main() {
             Measure(source, bare.OutNode(), samples["bare"]);
         }
     }
+    std::map<std::string, int> flood;
+    for (int round = 0; round < kFloodRounds; ++round) {
+        actions.Publish(active);
+        if (!WaitHeld(sourceNode, true, 5s)) std::printf("FAIL: KeyDeck did not grab\n");
+        flood["keydeck"] += Flood(source, GetUinputOutput()->DevNode());
+        actions.Publish({});
+        WaitHeld(sourceNode, false, 5s);
+        BareLoop bare(sourceNode);
+        flood["bare"] += Flood(source, bare.OutNode());
+    }
     hook.RemoveListener(&actions);
     hook.Shutdown();
 
@@ -209,5 +256,7 @@ int main() {
                     Percentile(k, 0.5) / Percentile(b, 0.5),
                     Percentile(k, 0.99) / Percentile(b, 0.99));
     }
+    std::printf("flood of %d events with no pause, %d times: keydeck passed on %d, bare %d\n",
+                kFloodReports, kFloodRounds, flood["keydeck"], flood["bare"]);
     return k.empty() || i.empty() || b.empty() ? 1 : 0;
 }

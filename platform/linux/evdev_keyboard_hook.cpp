@@ -30,6 +30,7 @@
 
 #include "platform/access_refusals.h"
 #include "platform/key_injector.h"
+#include "platform/linux/evdev_hook_event.h"
 #include "platform/linux/evdev_key_table.h"
 #include "platform/linux/posix_util.h"
 #include "platform/linux/uinput_output.h"
@@ -276,7 +277,11 @@ private:
                 UpdateGrab(d);
             }
             for (int fd : gone) Remove(devices_[fd]);
+            // What every device had queued went through the listeners first;
+            // now it goes out at once.
+            output_->Flush();
         }
+        output_->Flush();
     }
 
     // Until the next retry of a grab that another program holds, or no limit.
@@ -497,13 +502,6 @@ private:
         HandleKey(d, ev.code, ev.value, {ev.input_event_sec, ev.input_event_usec});
     }
 
-    std::uint32_t MessageFor(std::uint32_t vk, bool down) const {
-        const bool alt = altDown_ > 0;
-        const bool ctrl = ctrlDown_ > 0;
-        if ((alt && !ctrl) || vk == kVkF10) return down ? kWmSysKeyDown : kWmSysKeyUp;
-        return down ? kWmKeyDown : kWmKeyUp;
-    }
-
     void HandleKey(Device& d, std::uint16_t code, int value, const timeval& time) {
         if (code >= KEY_CNT) return;
         if (value == 0) {
@@ -511,36 +509,21 @@ private:
         } else {
             d.down.set(code);
         }
-        const auto key = EvdevToWindowsKey(code);
-        if (!key) {
-            output_->WriteKey(code, value, false);
+        // Nothing read here is injected: KeyDeck's own keys go straight to its
+        // output keyboard, and other programs' virtual keyboards are not taken.
+        const auto t =
+            TranslateEvdevKey({code, value, time.tv_sec, time.tv_usec, false}, modifiers_);
+        if (!t) {
+            output_->QueueKey(code, value);
             return;
         }
-        const bool down = value != 0;
-        const bool isAlt = key->vk == kVkLeftAlt || key->vk == kVkRightAlt;
-        const bool isCtrl = key->vk == kVkLeftControl || key->vk == kVkRightControl;
-        // The releasing Alt still counts: Windows reports its release as a system key.
-        if (value == 1 && isAlt) ++altDown_;
-        if (value == 1 && isCtrl) ++ctrlDown_;
-        KeyboardHookEvent event;
-        event.vkCode = key->vk;
-        event.scanCode = key->scanCode;
-        event.flags = (key->extended ? kLlkhfExtended : 0) | (down ? 0 : kLlkhfUp) |
-                      (altDown_ > 0 ? kLlkhfAltDown : 0);
-        event.time = static_cast<std::uint32_t>(time.tv_sec * 1000 + time.tv_usec / 1000);
-        std::uint32_t message = MessageFor(key->vk, down);
-        if (value == 0 && isAlt && altDown_ > 0) --altDown_;
-        if (value == 0 && isCtrl && ctrlDown_ > 0) --ctrlDown_;
+        modifiers_ = t->after;
         // Decided here, on the reader thread: a busy UI thread delays no key.
         int hookCode = 0;
+        std::uint32_t message = t->message;
+        KeyboardHookEvent event = t->event;
         if (sink_(hookCode, message, event)) return;
-        std::uint16_t out = code;
-        if (event.vkCode != key->vk) {
-            const auto mapped =
-                WindowsKeyToEvdev(event.vkCode, (event.flags & kLlkhfExtended) != 0);
-            if (mapped) out = *mapped;
-        }
-        output_->WriteKey(out, value, false);
+        output_->QueueKey(EvdevCodeForHookEvent(code, t->event.vkCode, event), value);
     }
 
     EvdevHookOptions options_;
@@ -566,8 +549,7 @@ private:
     UniqueFd wakeWrite_;
     std::atomic<bool> stop_{false};
     std::thread reader_;
-    int altDown_ = 0;
-    int ctrlDown_ = 0;
+    HookModifiers modifiers_;
 };
 
 }  // namespace

@@ -58,6 +58,7 @@ void OnTerminate(int signo) {
 UinputOutput::~UinputOutput() {
     std::lock_guard lock(mutex_);
     if (!device_) return;
+    WritePending();
     ReleaseInjectedKeys(libevdev_uinput_get_fd(device_));
     gOutputFd = -1;
     libevdev_uinput_destroy(device_);
@@ -120,15 +121,54 @@ bool UinputOutput::Open(std::string& error, const std::vector<std::uint16_t>& ex
     return true;
 }
 
-void UinputOutput::WriteKey(std::uint16_t code, int value, bool injected) {
-    std::lock_guard lock(mutex_);
+void UinputOutput::Append(std::uint16_t code, int value, bool injected) {
     if (!device_ || code >= kKeyCount) return;
     // The kernel drops a press of a key that is down; a repeat it passes on.
     if (value == 1 && down_[code]) value = 2;
     down_[code] = value != 0;
-    libevdev_uinput_write_event(device_, EV_KEY, code, value);
-    libevdev_uinput_write_event(device_, EV_SYN, SYN_REPORT, 0);
     if (injected) gInjectedDown[code] = value != 0;
+    input_event ev{};
+    ev.type = EV_KEY;
+    ev.code = code;
+    ev.value = value;
+    pending_.push_back(ev);
+    ev.type = EV_SYN;
+    ev.code = SYN_REPORT;
+    ev.value = 0;
+    pending_.push_back(ev);
+}
+
+void UinputOutput::WritePending() {
+    if (!device_ || pending_.empty()) return;
+    const int fd = libevdev_uinput_get_fd(device_);
+    const char* data = reinterpret_cast<const char*>(pending_.data());
+    std::size_t left = pending_.size() * sizeof(input_event);
+    while (left > 0) {
+        const auto n = ::write(fd, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    pending_.clear();
+}
+
+void UinputOutput::WriteKey(std::uint16_t code, int value, bool injected) {
+    std::lock_guard lock(mutex_);
+    Append(code, value, injected);
+    WritePending();
+}
+
+void UinputOutput::QueueKey(std::uint16_t code, int value) {
+    std::lock_guard lock(mutex_);
+    Append(code, value, false);
+    // A bound on what one flood keeps back.
+    if (pending_.size() >= kMaxPending) WritePending();
+}
+
+void UinputOutput::Flush() {
+    std::lock_guard lock(mutex_);
+    WritePending();
 }
 
 void UinputOutput::ReleaseAll() {

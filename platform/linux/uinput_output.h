@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <linux/input.h>
+
 struct libevdev_uinput;
 
 namespace keydeck {
@@ -22,10 +24,15 @@ public:
     // the lock lights.
     bool Open(std::string& error, const std::vector<std::uint16_t>& extraCodes = {});
     bool IsOpen() const { return device_ != nullptr; }
-    // One key event and its report; `injected` tracks the key for release.
+    // One key event and its report, in one write after any queued ones;
+    // `injected` tracks the key for release.
     void WriteKey(std::uint16_t code, int value, bool injected);
     // Releases every key that is down on the device, passed-on and injected.
     void ReleaseAll();
+    // Keeps one key event and its report for the next Flush() or WriteKey(),
+    // so that a reader that drained a burst sends it in one write.
+    void QueueKey(std::uint16_t code, int value);
+    void Flush();
     // The event node of the device, so that readers can leave it alone.
     std::string DevNode() const;
     // The descriptor to poll for lock-light changes that the system made on the
@@ -35,9 +42,15 @@ public:
     std::vector<std::pair<std::uint16_t, int>> TakeLedChanges();
 
 private:
+    static constexpr std::size_t kMaxPending = 512;  // events, a key and its report each
+
+    void Append(std::uint16_t code, int value, bool injected);
+    void WritePending();
+
     mutable std::mutex mutex_;
     libevdev_uinput* device_ = nullptr;
     std::bitset<0x300> down_;  // keys down on the device
+    std::vector<input_event> pending_;
 };
 
 // The process's output device, shared by the hook and the injector.

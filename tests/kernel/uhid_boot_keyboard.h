@@ -118,7 +118,22 @@ public:
         fd_ = -1;
     }
     // The evdev node of the keyboard, once the kernel made it.
-    std::string Node() const { return fd_ >= 0 ? WaitForNode(name_) : std::string(); }
+    std::string Node() const {
+        if (fd_ < 0) return {};
+        const std::string node = WaitForNode(name_);
+        // The input core repeats a key held for 250 ms; on a busy emulator a
+        // test's short hold lasts that long, and repeats nobody typed follow.
+        SetRepeat(node, 600000, 1000);
+        return node;
+    }
+    // The input core's auto-repeat of the keyboard at `node`, in ms.
+    static void SetRepeat(const std::string& node, unsigned delay, unsigned period) {
+        const int fd = node.empty() ? -1 : ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0) return;
+        const unsigned rep[2] = {delay, period};
+        ::ioctl(fd, EVIOCSREP, rep);
+        ::close(fd);
+    }
     // The keys (HID usages) down, in one report, with the modifier bits
     // (0x02 left Shift, 0x20 right Shift...).
     void Report(const std::vector<unsigned char>& usages, unsigned char modifiers = 0) {

@@ -267,6 +267,8 @@ void CheckPlayModes(KeyboardHook& hook, OutputCollector& collector, int outFd) {
 
     UhidBootKeyboard keyboard("KeyDeck uhid keyboard 4");
     const std::string node = keyboard.Node();
+    // Held keys here must repeat as a real keyboard's do.
+    UhidBootKeyboard::SetRepeat(node, 250, 33);
     Check(WaitHeld(node, true, 5s), "fourth uhid keyboard taken");
     std::this_thread::sleep_for(100ms);
     collector.Take();
