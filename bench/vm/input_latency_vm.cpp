@@ -180,8 +180,7 @@ int main() {
     SimWorkstation workstation;
     std::recursive_mutex lock;
     KeyAssignmentActions actions{
-        {*injector, launcher, workstation, {}, SleepFor, [&](bool c) { hook.SetCapture(c); }},
-        lock};
+        {*injector, launcher, workstation, {}, {}, [&](bool c) { hook.SetCapture(c); }}, lock};
     hook.AddListener(&actions);
     HookSnapshot active;  // one record on another key, so that KeyDeck takes the keyboard
     KeyRecord record;

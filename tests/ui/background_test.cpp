@@ -95,7 +95,7 @@ TEST_F(BackgroundTest, TheTrayMenuOffersTheWindowPauseFirmwareLoginAndExitInTheW
     ASSERT_NE(menu, nullptr);
     QStringList texts;
     for (QAction* action : Items(menu)) texts << action->text();
-    EXPECT_EQ(texts, (QStringList{"Show KeyDeck", "Pause key assignments",
+    EXPECT_EQ(texts, (QStringList{"Show KeyDeck", "Pause key assignments", "Stop all macros",
                                   "Check for firmware update", "Start at login", "Exit"}));
     EXPECT_FALSE(menu->styleSheet().isEmpty());
     EXPECT_EQ(menu->styleSheet(), window_->styleSheet());

@@ -411,7 +411,7 @@ TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
     };
     for (const auto& [resource, commands] : cases) {
         RecordingTarget target;
-        auto menu = LoadMenu(resources_, row.resource, &target);
+        auto menu = LoadMenu(resources_, resource, &target);
         ASSERT_NE(menu, nullptr);
         std::function<void(QMenu*)> triggerAll = [&](QMenu* m) {
             for (QAction* action : m->actions()) {

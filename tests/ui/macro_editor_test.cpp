@@ -1039,10 +1039,11 @@ TEST_F(MacroEditorTest, RecordedMacroPlaysWhenItsKeyIsReleased) {
         EXPECT_EQ(sent[i].vk, expected[i % 4].first);
         EXPECT_EQ((sent[i].flags & kKeyEventFKeyUp) != 0, expected[i % 4].second);
         EXPECT_EQ(sent[i].extraInfo, kInjectedEventMarker);
-        // Each step waits its delay before the next (30 ms but after the last).
-        if (i + 1 < sent.size() && i % 4 != 3) {
-            EXPECT_GE(sent[i + 1].at - sent[i].at, std::chrono::milliseconds(30));
-        }
+        // Steps keep their deadlines from the start of their run, 30 ms a step;
+        // the run starts a moment before its first key is sent.
+        const size_t inRun = i % 4;
+        EXPECT_GE(sent[i].at - sent[i - inRun].at,
+                  std::chrono::milliseconds(30 * inRun) - std::chrono::milliseconds(1));
     }
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(injector_.sent().size(), 8u);

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     window.Initialise();
     auto* image = window.findChild<CoordButtonImage*>(QStringLiteral("img_keyboard"));
     if (image == nullptr) return 1;
-    const std::map<uint8_t, QString> keys{{0x43, QStringLiteral("C")}};
+    const std::map<int, QString> keys{{0x43, QStringLiteral("C")}};
     MacroRecordDlg dialog(GetMacroStore(), *image, keys, &window);
     if (!dialog.Create(stage.layouts)) return 1;
     dialog.show();

@@ -84,8 +84,11 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       taskThread_(platform_.taskSleep),
       // A queued step wakes the player; with nothing queued the worker sleeps.
       actions_(KeyAssignmentActions::Services{
-                   platform_.injector, platform_.launcher, platform_.workstation,
-                   [this] { taskThread_.Wake(); }, SleepFor,
+                   platform_.injector,
+                   platform_.launcher,
+                   platform_.workstation,
+                   [this] { taskThread_.Wake(); },
+                   {},
                    // The picture's key finder needs the keys while it has the focus.
                    [this](bool capture) {
                        captureWanted_ = capture;
