@@ -14,8 +14,7 @@ public:
     }
     void SendKeyEvent(std::uint8_t vk, std::uint8_t scanCode, std::uint32_t flags,
                       std::uintptr_t extraInfo) override {
-        const UINT scanEx = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC_EX);
-        keybd_event(vk, scanCode, InjectionFlags(flags, scanEx), static_cast<ULONG_PTR>(extraInfo));
+        keybd_event(vk, scanCode, InjectionFlags(flags, vk), static_cast<ULONG_PTR>(extraInfo));
     }
 };
 

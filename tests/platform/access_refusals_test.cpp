@@ -57,9 +57,11 @@ TEST(NoteRefusedOpen, OnlyALackOfPermissionIsARefusal) {
         {DeviceAccess::kKeyboard, EPERM, true},
     };
     for (const auto& c : cases) {
-        ASSERT_FALSE(Recorded(c.access) && !c.refused);
+        // Where the tests share one process (Windows), another may have
+        // recorded an access first; a record is never taken back.
+        const bool before = Recorded(c.access);
         NoteRefusedOpen(c.access, "/dev/node", c.error);
-        EXPECT_EQ(Recorded(c.access), c.refused) << c.error;
+        EXPECT_EQ(Recorded(c.access), before || c.refused) << c.error;
     }
 }
 
