@@ -30,6 +30,11 @@ KeyAssignmentActions::KeyAssignmentActions(Services services, std::recursive_mut
       keyStepLock_(keyStepLock),
       table_(std::make_shared<const HookTable>()) {}
 
+KeyAssignmentActions::~KeyAssignmentActions() {
+    std::lock_guard lock(keyStepLock_);
+    if (timerRaised_ && services_.timerResolution) services_.timerResolution->Release();
+}
+
 void KeyAssignmentActions::Publish(HookSnapshot snapshot) {
     const bool capture = MaySwallow(snapshot);
     table_.Store(std::make_shared<const HookTable>(std::move(snapshot)));
@@ -62,6 +67,10 @@ void KeyAssignmentActions::CarryOut(const KeyDecision& decision, std::uint32_t m
             std::lock_guard lock(keyStepLock_);
             keyStepQueue_.insert(keyStepQueue_.end(), decision.queued.begin(),
                                  decision.queued.end());
+            if (!timerRaised_ && services_.timerResolution) {
+                services_.timerResolution->Raise();
+                timerRaised_ = true;
+            }
         }
         if (services_.stepQueued) services_.stepQueued();
     }
@@ -88,6 +97,10 @@ void KeyAssignmentActions::PlayNextKeyStep() {
     }
     std::lock_guard lock(keyStepLock_);
     keyStepQueue_.pop_front();
+    if (keyStepQueue_.empty() && timerRaised_) {
+        services_.timerResolution->Release();
+        timerRaised_ = false;
+    }
 }
 
 bool KeyAssignmentActions::HasQueuedSteps() const {

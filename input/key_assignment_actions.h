@@ -11,6 +11,7 @@
 #include "input/key_decision.h"
 #include "input/keyboard_hook.h"
 #include "input/snapshot_cell.h"
+#include "platform/timer_resolution.h"
 #include "stores/macro_step.h"
 #include "tasks/task_thread.h"
 
@@ -36,6 +37,8 @@ public:
         // UI thread, after every Publish: whether any event may be swallowed, so
         // that the hook leaves the keyboards alone otherwise.
         std::function<void(bool)> setCapture = SetKeyboardHookCapture;
+        // Raised while steps are queued.
+        std::shared_ptr<ITimerResolution> timerResolution = CreateTimerResolution();
     };
     // Hook thread: an event the macro editor takes (it is swallowed). The owner
     // hands it to the UI thread; `event.time` is the event's own time stamp.
@@ -44,6 +47,9 @@ public:
 
     // `keyStepLock` guards the key-step queue (the task thread's second mutex).
     KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock);
+    ~KeyAssignmentActions() override;
+    KeyAssignmentActions(const KeyAssignmentActions&) = delete;
+    KeyAssignmentActions& operator=(const KeyAssignmentActions&) = delete;
 
     // UI thread: every later decision reads `snapshot`. Until the first call
     // nothing is assigned and no editor is open.
@@ -75,6 +81,7 @@ private:
     SnapshotCell<HookTable> table_;
     SnapshotCell<EditorEventSink> editorSink_;
     std::deque<MacroStep> keyStepQueue_;  // guarded by keyStepLock_
+    bool timerRaised_ = false;            // guarded by keyStepLock_
     HookThreadState hookState_;           // hook thread only
 };
 
