@@ -24,6 +24,10 @@ lighting_line=$(grep -n '^feature 07 FF FF' "$WORK/reports.txt" | head -n1 | cut
 echo "start-up: $first"
 
 wait_until 30 test -n "$(widget_field "$map" cbx_color_effect 2)" || fail "no place for cbx_color_effect"
+# The window as Windows draws it, for the README (docs/screenshots/windows_main_en.png).
+sleep 1
+xwd -silent -id "$(visible_window KeyDeck)" | convert xwd:- "$WORK/windows_main_en.png" ||
+    echo "no screenshot (xwd or convert failed)"
 x=$(($(widget_field "$map" cbx_color_effect 2) + $(widget_field "$map" cbx_color_effect 4) / 2))
 y=$(($(widget_field "$map" cbx_color_effect 3) + $(widget_field "$map" cbx_color_effect 5) / 2))
 before=$(widget_field "$map" cbx_color_effect 6)
