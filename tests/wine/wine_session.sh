@@ -9,7 +9,7 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Qt writes its log lines to standard error, not the debugger, under Wine too.
 export QT_FORCE_STDERR_LOGGING=1
 
-: "${KEYDECK_WINE_ROOT:?the build tree's folder for Wine prefixes}"
+: "${KEYDECK_WINE_ROOT:?names the folder for the Wine prefixes}"
 session_pids=()
 
 fail() {
@@ -72,7 +72,8 @@ wine_session_start() {
 
 # The Windows form of a path on this machine (Wine's drive Z: is /).
 winpath() {
-    echo "Z:${1//\//\\}"
+    local path=$1
+    printf 'Z:%s\n' "${path//\//\\}"
 }
 
 # The id of a mapped window whose title is exactly TITLE, if there is one.
