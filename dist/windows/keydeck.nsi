@@ -3,6 +3,8 @@
 ; makensis -DVERSION=x.y.z -DOUTFILE=... -DFILES_DIR=<lists> -DICON=... keydeck.nsi
 ; Silent: keydeck-setup-x.y.z.exe /S [/AUTOSTART]  (/AUTOSTART: start at login)
 Unicode true
+; 64-bit: KeyDeck is a 64-bit program, and Wine without its 32-bit part runs it too.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

@@ -16,7 +16,7 @@ wineserver -w
 # The per-user programs folder of this prefix's user.
 local_app=$(wine64 cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')
 target_win="$local_app\\Programs\\KeyDeck"
-target=$(winepath -u "$target_win" 2>/dev/null)
+target=$(wine64 winepath -u "$target_win" 2>/dev/null | tr -d '\r')
 echo "installed into $target_win ($target)"
 [ -f "$target/keydeck.exe" ] || fail "no keydeck.exe in $target"
 [ -f "$target/uninstall.exe" ] || fail "no uninstaller"
@@ -25,7 +25,9 @@ echo "installed into $target_win ($target)"
 while read -r f; do
     cmp -s "$deploy/$f" "$target/$f" || fail "installed $f differs or is missing"
 done <"$WORK/deployed.txt"
-start_menu=$(winepath -u "$(wine64 cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")
+app_data=$(wine64 cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')
+start_menu=$(wine64 winepath -u "$app_data\\Microsoft\\Windows\\Start Menu\\Programs" 2>/dev/null |
+    tr -d '\r')
 [ -f "$start_menu/KeyDeck.lnk" ] || fail "no Start-menu entry in $start_menu"
 run_value=$(wine64 reg query "$run_key" /v KeyDeck 2>/dev/null | tr -d '\r' |
     sed -n 's/^ *KeyDeck *REG_SZ *//p')
