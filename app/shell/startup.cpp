@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_settings.h"
 #include "input/keyboard_hook.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
 #include "protocol/pacing.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"

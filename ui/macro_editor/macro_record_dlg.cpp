@@ -19,8 +19,8 @@
 #include <QTreeView>
 #include <QWindow>
 
-#include "app/app_settings.h"
 #include "input/key_decision.h"
+#include "stores/app_settings.h"
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
 #include "ui/framework/layout_loader.h"

@@ -1,6 +1,6 @@
 #include "ui/main_window/key_assignment_panel.h"
 
-#include "app/app_settings.h"
+#include "stores/app_settings.h"
 #include "stores/macro_store.h"
 #include "ui/framework/translator.h"
 #include "ui/macro_editor/macro_record_dlg.h"

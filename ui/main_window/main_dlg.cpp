@@ -18,11 +18,11 @@
 #include <QTabWidget>
 #include <QWindow>
 
-#include "app/app_settings.h"
 #include "input/hook_snapshot.h"
 #include "input/keyboard_hook.h"
 #include "platform/dispatcher.h"
 #include "protocol/lighting_commands.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
