@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
                                   // Owned by the main window, which it follows.
                                   (new DemoPanel(keyboard, stdout, &window))->show();
                               },
-                              {}};
+                              {},
+                              "-demo"};
     return RunKeyDeck(argc, argv, platform);
 }

@@ -91,7 +91,8 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     GetSideLightStore().Load(dirs.StoreFile("sidemodel.xml"));
     GetLedEffectStore().Load(dirs.StoreFile("ledeffect.xml"));
 
-    const QString instanceName = resources.StringAt(0);
+    const QString instanceName =
+        resources.StringAt(0) + QString::fromStdString(platform.instanceSuffix);
     auto instance = ClaimSingleInstance(instanceName.toStdString());
     if (!instance->IsFirst()) {
         if (!instance->BringFirstForward(std::chrono::seconds(10))) {

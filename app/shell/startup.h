@@ -33,6 +33,9 @@ struct PlatformServices {
     std::function<void(CMainDlg&, IDispatcher&)> onWindowReady;
     // Where the files are; the process's directories when empty.
     std::optional<ProgramDirectories> directories;
+    // Added to the single-instance name: the demo's own, so that a demo left
+    // running never answers a start of the real program.
+    std::string instanceSuffix;
 };
 
 // The exit code when the program cannot start (its resources are missing).

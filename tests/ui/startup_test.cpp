@@ -58,7 +58,7 @@ FailedStart StartWith(const ProgramDirectories& dirs) {
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
-    PlatformServices platform{keyboard, {}, injector, launcher, workstation, {}, dirs};
+    PlatformServices platform{keyboard, {}, injector, launcher, workstation, {}, dirs, {}};
     FailedStart result;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

@@ -1,5 +1,6 @@
 #include "ui/main_window/key_assignment_panel.h"
 
+#include "controller/keyboard_controller.h"
 #include "stores/app_settings.h"
 #include "stores/macro_store.h"
 #include "ui/framework/translator.h"
@@ -84,7 +85,8 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
     // The picture's own selection would check the key, which is the mark of
     // an assigned key: the press is taken here so that only records mark keys.
     if (!up) return true;
-    if (macroEditor_ != nullptr || !services_.connected()) return false;
+    KeyboardController& controller = services_.controller;
+    if (macroEditor_ != nullptr || !controller.connected()) return false;
     pendingKeys_[static_cast<uint8_t>(id & 0xFF)] = name;
     {
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
@@ -92,13 +94,13 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
         int result = 0;
         if (dialog.Create(services_.loader)) {
             macroEditor_ = &dialog;
-            dialog.SetHookStateListener(services_.publishHookSnapshot);
-            services_.publishHookSnapshot();
+            dialog.SetHookStateListener([&controller] { controller.PublishHookSnapshot(); });
+            controller.PublishHookSnapshot();
             result = dialog.exec();
         }
         macroEditor_ = nullptr;
         // The hook stops handing events over before anything else happens.
-        services_.publishHookSnapshot();
+        controller.PublishHookSnapshot();
         if (result == kMacroResultOk) {
             Assign(id, name);
         } else if (result == kMacroResultDelete) {
@@ -106,7 +108,7 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
         }
     }
     pendingKeys_.clear();
-    services_.publishHookSnapshot();
+    controller.PublishHookSnapshot();
     return false;
 }
 
@@ -120,17 +122,13 @@ void KeyAssignmentPanel::Assign(int32_t id, const QString& name) {
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();
-            KeyAssignmentStore& records = GetKeyAssignmentStore();
-            records.Upsert(*record);
-            records.Save();
+            services_.controller.AssignKey(*record);
         }
     }
-    macros.Save();
+    services_.controller.NoteMacroStoreSaved(macros.Save());
 }
 
 void KeyAssignmentPanel::Unassign(int32_t id) {
-    KeyAssignmentStore& records = GetKeyAssignmentStore();
-    records.RemoveByCode(id);
     CoordButtonImage& image = services_.keyboardImage;
     CoordButton key;
     if (image.GetButton(id, &key)) {
@@ -138,7 +136,21 @@ void KeyAssignmentPanel::Unassign(int32_t id) {
         image.SetButtonChecked(id, false);
         image.update();
     }
-    records.Save();
+    services_.controller.UnassignKey(id);
+}
+
+void KeyAssignmentPanel::RefreshKeyMarks() {
+    CoordButtonImage& image = services_.keyboardImage;
+    for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
+        image.SetButtonChecked(record.code, true);
+        image.SetButtonText(record.code, AssignedKeyText(record));
+    }
+    image.update();
+}
+
+void KeyAssignmentPanel::ClearKeyMarks() {
+    services_.keyboardImage.SetButtonChecked(kAllButtons, false);
+    services_.keyboardImage.update();
 }
 
 MacroEditorHookState KeyAssignmentPanel::EditorState() const {
