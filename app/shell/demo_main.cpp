@@ -19,16 +19,26 @@ int main(int argc, char** argv) {
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
+    bool windowShown = false;
     PlatformServices platform{keyboard,
                               [] { return std::make_unique<SimKeyboardHook>(); },
                               injector,
                               launcher,
                               workstation,
-                              [&keyboard](CMainDlg& window, IDispatcher&) {
+                              [&keyboard, &windowShown](CMainDlg& window, IDispatcher&) {
                                   // Owned by the main window, which it follows.
                                   (new DemoPanel(keyboard, stdout, &window))->show();
+                                  windowShown = true;
                               },
                               {},
                               "-demo"};
-    return RunKeyDeck(argc, argv, platform);
+    const int result = RunKeyDeck(argc, argv, platform);
+    // A verb run here without a window: what reached the keyboard, all the same.
+    if (!windowShown) {
+        for (const auto& report : keyboard.Reports()) {
+            const std::string line = DemoReportLine(report);
+            if (!line.empty()) std::fprintf(stdout, "%s\n", line.c_str());
+        }
+    }
+    return result;
 }

@@ -5,8 +5,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
 
+#include "app/shell/verbs.h"
+#include "controller/program_version.h"
 #include "input/keyboard_hook.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
@@ -30,7 +31,9 @@ Q_LOGGING_CATEGORY(lcStartup, "keydeck.startup")
 namespace keydeck {
 
 bool StartsHidden(int argc, char** argv) {
-    return argc == 2 && std::strcmp(argv[1], "-hid") == 0;
+    if (argc < 1) return false;
+    return ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).action ==
+           CommandAction::kHidden;
 }
 
 void ReportStartFailure(const std::string& text) {
@@ -46,9 +49,28 @@ void ReportStartFailure(const std::string& text) {
 
 int RunKeyDeck(int argc, char** argv, PlatformServices& platform) {
     // Read before Qt takes its own options out of the command line.
-    const bool hidden = StartsHidden(argc, argv);
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case CommandAction::kHelp:
+            std::fputs(UsageText().c_str(), stdout);
+            return kExitOk;
+        case CommandAction::kVersion:
+            std::printf("keydeck %s\n", ProgramVersion());
+            return kExitOk;
+        case CommandAction::kUsageError:
+            std::fprintf(stderr, "keydeck: %s\n\n%s", line.error.c_str(), UsageText().c_str());
+            return kExitUsage;
+        case CommandAction::kVerb: {
+            // The bus needs an event loop's application object, not a window.
+            QCoreApplication app(argc, argv);
+            return RunVerb(line, platform);
+        }
+        case CommandAction::kWindow:
+        case CommandAction::kHidden:
+            break;
+    }
     QApplication app(argc, argv);
-    return RunKeyDeckIn(app, hidden, platform);
+    return RunKeyDeckIn(app, line.action == CommandAction::kHidden, platform);
 }
 
 int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
