@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <cstdio>
 
+#include "app/shell/bus/instance_bus.h"
 #include "app/shell/verbs.h"
 #include "controller/program_version.h"
 #include "input/keyboard_hook.h"
@@ -158,6 +159,10 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
                 shown();
             });
         });
+        // Scripts and later starts' verbs reach the same controller.
+        const auto service = ServeInstance(
+            mainDlg.controller(), InstanceActions{[&mainDlg] { mainDlg.RestoreAndRaise(); },
+                                                  [&mainDlg] { mainDlg.close(); }});
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         if (!hidden) mainDlg.show();
         // A removal while the window was being made has ended it already.
