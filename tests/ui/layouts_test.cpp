@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_settings.h"
-#include "app/widget_ids.h"
+#include "stores/app_settings.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/menu.h"
+#include "ui/framework/widget_ids.h"
 #include "ui/framework/widget_kind.h"
 #include "ui/framework/widget_lookup.h"
 #include "ui/main_window/main_dlg.h"
