@@ -406,12 +406,12 @@ public:
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
     const std::pair<const char16_t*, std::vector<int>> cases[] = {
-        {u"SMENUEX:menu_more", {1, 7, 21, 23, 24, 22, 6}},
+        {u"SMENUEX:menu_more", {1, 7, 21, 23, 24, 22, 9, 6}},
         {u"SMENU:menu_tray", {20, 21, 8, 1, 22, 6}},
     };
     for (const auto& [resource, commands] : cases) {
         RecordingTarget target;
-        auto menu = LoadMenu(resources_, row.resource, &target);
+        auto menu = LoadMenu(resources_, resource, &target);
         ASSERT_NE(menu, nullptr);
         std::function<void(QMenu*)> triggerAll = [&](QMenu* m) {
             for (QAction* action : m->actions()) {
