@@ -65,7 +65,14 @@ bool AppSettings::LoadFrom(const std::filesystem::path& file) {
     identity.interface = ParseSignedHex(usb.attribute("interface").value());
     identity.subdevice = ParseSignedHex(usb.attribute("subdevice").value());
 
-    for (const pugi::xml_node& child : document.child("funkey").children()) {
+    funKeys = ReadFunKeys(document.child("funkey"));
+    combKeys = ReadCombKeys(document.child("combkey"));
+    return true;
+}
+
+std::vector<FunKeyEntry> ReadFunKeys(const pugi::xml_node& list) {
+    std::vector<FunKeyEntry> entries;
+    for (const pugi::xml_node& child : list.children()) {
         if (child.type() != pugi::node_element) continue;
         FunKeyEntry entry;
         entry.name = child.attribute("name").value();
@@ -73,17 +80,21 @@ bool AppSettings::LoadFrom(const std::filesystem::path& file) {
         entry.code = ParseUnsignedDecimal(child.attribute("code").value());
         entry.path = child.attribute("path").value();
         entry.argm = child.attribute("argm").value();
-        funKeys.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
+    return entries;
+}
 
-    for (const pugi::xml_node& child : document.child("combkey").children()) {
+std::vector<CombKeyEntry> ReadCombKeys(const pugi::xml_node& list) {
+    std::vector<CombKeyEntry> entries;
+    for (const pugi::xml_node& child : list.children()) {
         if (child.type() != pugi::node_element) continue;
         CombKeyEntry entry;
         entry.name = child.attribute("name").value();
         entry.keys = ParseCombKeyCode(child.attribute("code").value());
-        combKeys.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
-    return true;
+    return entries;
 }
 
 AppSettings& GetAppSettings() {

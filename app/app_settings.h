@@ -58,4 +58,9 @@ AppSettings& GetAppSettings();
 // tokens without any number part are skipped.
 std::vector<std::pair<int32_t, int32_t>> ParseCombKeyCode(std::string_view text);
 
+// The entries of a "funkey" list (entries without a name are skipped) and of a
+// "combkey" list, as "config.xml" and KeyDeck's own list file write them.
+std::vector<FunKeyEntry> ReadFunKeys(const pugi::xml_node& list);
+std::vector<CombKeyEntry> ReadCombKeys(const pugi::xml_node& list);
+
 }  // namespace keydeck

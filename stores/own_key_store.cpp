@@ -15,25 +15,10 @@ bool OwnKeyStore::Load(const std::filesystem::path& path) {
     path_ = path;
     pugi::xml_document doc;
     if (!LoadStoreDocument(doc, path_, &keepUnreadable_)) return false;
-    programs_.clear();
-    combinations_.clear();
-    for (const pugi::xml_node& child : doc.child("funkey").children()) {
-        if (child.type() != pugi::node_element) continue;
-        FunKeyEntry entry;
-        entry.name = child.attribute("name").value();
-        if (entry.name.empty()) continue;
-        entry.code = ParseUnsignedDecimal(child.attribute("code").value());
-        entry.path = child.attribute("path").value();
-        entry.argm = child.attribute("argm").value();
-        programs_.push_back(std::move(entry));
-    }
-    for (const pugi::xml_node& child : doc.child("combkey").children()) {
-        if (child.type() != pugi::node_element) continue;
-        CombKeyEntry entry;
-        entry.name = child.attribute("name").value();
-        entry.keys = ParseCombKeyCode(child.attribute("code").value());
-        if (!entry.keys.empty()) combinations_.push_back(std::move(entry));
-    }
+    programs_ = ReadFunKeys(doc.child("funkey"));
+    combinations_ = ReadCombKeys(doc.child("combkey"));
+    // A combination of no keys sends nothing: the user's own list keeps none.
+    std::erase_if(combinations_, [](const CombKeyEntry& entry) { return entry.keys.empty(); });
     return true;
 }
 
