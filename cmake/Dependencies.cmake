@@ -37,7 +37,22 @@ if(KEYDECK_BUILD_BENCH)
 endif()
 
 # The GUI needs Qt 6 Widgets (uic compiles the layouts); the tests add QtTest.
+# For Windows, Qt comes from tools/build-qt-mingw.sh, which prints the prefix
+# to give as KEYDECK_QT_MINGW_PREFIX.
 set(KEYDECK_GUI OFF)
+if(CMAKE_CROSSCOMPILING AND WIN32)
+    set(KEYDECK_QT_MINGW_PREFIX "" CACHE PATH "Qt for MinGW-w64 (tools/build-qt-mingw.sh)")
+    if(KEYDECK_QT_MINGW_PREFIX)
+        list(APPEND CMAKE_FIND_ROOT_PATH ${KEYDECK_QT_MINGW_PREFIX})
+        list(APPEND CMAKE_PREFIX_PATH ${KEYDECK_QT_MINGW_PREFIX})
+        # The build runs Debian's own moc, uic and rcc.
+        file(GLOB host_info /usr/lib/*/cmake/Qt6HostInfo)
+        list(GET host_info 0 host_info)
+        get_filename_component(host_cmake ${host_info} DIRECTORY)
+        set(QT_HOST_PATH /usr CACHE PATH "")
+        set(QT_HOST_PATH_CMAKE_DIR ${host_cmake} CACHE PATH "")
+    endif()
+endif()
 if(NOT KEYDECK_BUILD_GUI STREQUAL "OFF")
     find_package(Qt6 6.2 QUIET COMPONENTS Widgets Test)
     if(Qt6_FOUND AND TARGET Qt6::uic)

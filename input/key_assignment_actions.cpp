@@ -37,6 +37,11 @@ KeyAssignmentActions::KeyAssignmentActions(Services services, std::recursive_mut
       keyStepLock_(keyStepLock),
       table_(std::make_shared<const HookTable>()) {}
 
+KeyAssignmentActions::~KeyAssignmentActions() {
+    std::lock_guard lock(keyStepLock_);
+    if (timerRaised_ && services_.timerResolution) services_.timerResolution->Release();
+}
+
 void KeyAssignmentActions::Publish(HookSnapshot snapshot) {
     const bool capture = MaySwallow(snapshot);
     table_.Store(std::make_shared<const HookTable>(std::move(snapshot)));
@@ -82,6 +87,10 @@ void KeyAssignmentActions::CarryOut(const KeyDecision& decision, std::uint32_t m
             const std::uint64_t run = nextRun_++;
             if (decision.loop) loops_[decision.key] = Loop{run, decision.queued};
             AppendPass(decision.queued, run, decision.key);
+            if (!timerRaised_ && services_.timerResolution) {
+                services_.timerResolution->Raise();
+                timerRaised_ = true;
+            }
         }
         if (services_.stepQueued) services_.stepQueued();
     }
@@ -112,11 +121,19 @@ void KeyAssignmentActions::StopRunOf(std::int32_t key) {
             std::remove_if(from, queue.end(), [key](const QueuedStep& q) { return q.key == key; });
         stoppedBetweenSteps = !inPlay && (stoppedBetweenSteps || end != queue.end());
         queue.erase(end, queue.end());
+        ReleaseTimerIfIdle();
         interrupted_.notify_all();
     }
     if (stoppedBetweenSteps) {
         const std::set<std::int32_t> held = playerHeldDown_;
         for (const std::int32_t k : held) SendKey(k, kKeyEventFKeyUp, true);
+    }
+}
+
+void KeyAssignmentActions::ReleaseTimerIfIdle() {
+    if (keyStepQueue_.empty() && timerRaised_) {
+        services_.timerResolution->Release();
+        timerRaised_ = false;
     }
 }
 
@@ -128,6 +145,7 @@ void KeyAssignmentActions::Panic() {
         loops_.clear();
         stoppedRuns_.clear();
         ++panics_;
+        ReleaseTimerIfIdle();
         interrupted_.notify_all();
     }
     const std::set<std::int32_t> held = heldDown_;
@@ -189,6 +207,7 @@ void KeyAssignmentActions::PlayNextKeyStep() {
             }
         }
         stopped = stoppedRuns_.erase(played.run) != 0;
+        ReleaseTimerIfIdle();
     }
     if (stopped) {
         // Keys the stopped run left down come up.

@@ -15,6 +15,7 @@
 #include "input/key_decision.h"
 #include "input/keyboard_hook.h"
 #include "input/snapshot_cell.h"
+#include "platform/timer_resolution.h"
 #include "stores/macro_step.h"
 #include "tasks/task_thread.h"
 
@@ -47,6 +48,8 @@ public:
         // UI thread, after every Publish: whether any event may be swallowed, so
         // that the hook leaves the keyboards alone otherwise.
         std::function<void(bool)> setCapture = SetKeyboardHookCapture;
+        // Raised while steps are queued.
+        std::shared_ptr<ITimerResolution> timerResolution = CreateTimerResolution();
     };
     // Hook thread: an event the macro editor takes (it is swallowed). The owner
     // hands it to the UI thread; `event.time` is the event's own time stamp.
@@ -55,6 +58,9 @@ public:
 
     // `keyStepLock` guards the key-step queue (the task thread's second mutex).
     KeyAssignmentActions(Services services, std::recursive_mutex& keyStepLock);
+    ~KeyAssignmentActions() override;
+    KeyAssignmentActions(const KeyAssignmentActions&) = delete;
+    KeyAssignmentActions& operator=(const KeyAssignmentActions&) = delete;
 
     // UI thread: every later decision reads `snapshot`. Until the first call
     // nothing is assigned and no editor is open.
@@ -101,6 +107,7 @@ private:
     void CarryOut(const KeyDecision& decision, std::uint32_t message,
                   const KeyboardHookEvent& event);
     // Under keyStepLock_.
+    void ReleaseTimerIfIdle();  // keyStepLock_ held
     void AppendPass(const std::vector<MacroStep>& steps, std::uint64_t run, std::int32_t key);
     void StopRunOf(std::int32_t key);
     // Under sendLock_; notes the key as held down or up.
@@ -122,6 +129,7 @@ private:
     std::uint64_t panics_ = 0;             // counts panics, to cut a wait short
     std::uint64_t playingSerial_ = 0;      // the step the player has taken, 0 for none
     std::condition_variable_any interrupted_;
+    bool timerRaised_ = false;
     // Guarded by sendLock_, taken before keyStepLock_ where both are needed: a
     // key is sent and noted as one step, so the panic never misses one.
     mutable std::mutex sendLock_;

@@ -1,7 +1,9 @@
 #include "platform/program_directories.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -55,6 +57,22 @@ bool PrepareStoresDirectory(const ProgramDirectories& dirs) {
                                      std::filesystem::perm_options::replace, ec);
     }
     return std::filesystem::is_directory(dirs.stores, ec);
+}
+
+bool StoresDirectoryWritable(const ProgramDirectories& dirs) {
+    std::error_code ec;
+    if (dirs.stores.empty() || !std::filesystem::is_directory(dirs.stores, ec)) return false;
+    // A name of this attempt's own: two starts at once must not remove each
+    // other's probe.
+    const auto probe =
+        dirs.stores / (".keydeck-write-test-" + std::to_string(std::random_device{}()));
+    bool written = false;
+    {
+        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+        written = out.good() && static_cast<bool>(out << 'x') && static_cast<bool>(out.flush());
+    }
+    std::filesystem::remove(probe, ec);
+    return written;
 }
 
 namespace {

@@ -42,6 +42,11 @@ ProgramDirectories ResolveProgramDirectories(const std::filesystem::path& exeDir
 // are private to the user: the stores hold recorded keystrokes.
 bool PrepareStoresDirectory(const ProgramDirectories& dirs);
 
+// Whether the stores can be saved where they live: a file can be made in the
+// stores directory. A program folder the user cannot write to (a copy under
+// the system's programs folder) fails here, before any save does.
+bool StoresDirectoryWritable(const ProgramDirectories& dirs);
+
 // What the platform backend answers (stateless queries, so free functions):
 // the directory of the running executable;
 std::filesystem::path ExecutableDirectory();

@@ -10,7 +10,7 @@ pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev
 if [ "$what" = test ]; then
     pkgs+=(clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
-           xvfb xauth x11-apps imagemagick
+           xvfb xauth x11-apps imagemagick xdotool nsis
            debootstrap lintian desktop-file-utils appstream inotify-tools
            gcovr clang-tidy
            interception-tools  # interception-tools: the input latency benchmark in the VM

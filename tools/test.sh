@@ -90,10 +90,13 @@ cmake --build --preset tsan -j "$jobs"
 run_name=tsan run_ctest --preset tsan -j "$jobs"
 timed tsan
 
-step "Windows build (MinGW-w64) and tests under Wine"
+step "Windows build (MinGW-w64), packages, and tests under Wine and Xvfb"
 tools/fetch-mingw-deps.sh build/deps/pugixml
-cmake --preset mingw >/dev/null
+# Qt for Windows from Debian's source; cached outside the build tree.
+qt_mingw=$(tools/build-qt-mingw.sh -j"$jobs" | tail -n 1)
+cmake --preset mingw -DKEYDECK_QT_MINGW_PREFIX="$qt_mingw" >/dev/null
 cmake --build --preset mingw -j "$jobs"
+cmake --build --preset mingw --target keydeck_windows_packages
 run_ctest --preset mingw
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 timed windows

@@ -9,6 +9,7 @@
 
 #include "app/app_settings.h"
 #include "app/shell/sleep_signal.h"
+#include "app/shell/widget_map.h"
 #include "input/keyboard_hook.h"
 #include "input/sleep_guard.h"
 #include "platform/login_start.h"
@@ -47,6 +48,28 @@ void ReportStartFailure(const std::string& text) {
     box.setObjectName(QStringLiteral("start_failure"));
     box.exec();
 }
+
+namespace {
+
+// Without this a folder the user cannot write to (a copy under the system's
+// programs folder) would lose every change silently at the next save.
+void WarnStoresNotWritable(QWidget* owner, const std::filesystem::path& dir) {
+    const std::string text =
+        "KeyDeck cannot save its settings in " + PathToUtf8(dir) +
+        ": the folder is not writable, so changes made now are lost when KeyDeck ends. "
+        "Install KeyDeck with its installer (it installs for your user only) or copy it into "
+        "a folder you can write to.";
+    std::fprintf(stderr, "KeyDeck: %s\n", text.c_str());
+    std::fflush(stderr);
+    // Owned by the window; not modal, so that the program runs on behind it.
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("KeyDeck"),
+                                QString::fromStdString(text), QMessageBox::Ok, owner);
+    box->setObjectName(QStringLiteral("stores_not_writable"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+}  // namespace
 
 int RunKeyDeck(int argc, char** argv, PlatformServices& platform) {
     // Read before Qt takes its own options out of the command line.
@@ -146,7 +169,11 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         const std::unique_ptr<QObject> sleepWatch = WatchSystemSleep(
             [&sleepGuard](bool sleeping) { sleepGuard.OnPrepareForSleep(sleeping); });
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
+        std::unique_ptr<WidgetMapWriter> widgetMap;
+        if (const QString mapFile = qEnvironmentVariable("KEYDECK_WIDGET_MAP"); !mapFile.isEmpty())
+            widgetMap = std::make_unique<WidgetMapWriter>(mapFile);
         if (!hidden) mainDlg.show();
+        if (!StoresDirectoryWritable(dirs)) WarnStoresNotWritable(&mainDlg, dirs.stores);
         // A removal while the window was being made has ended it already.
         if (!mainDlg.destroyed())
             result = app.exec();

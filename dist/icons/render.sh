@@ -6,3 +6,5 @@ cd "$(dirname "$0")"
 for size in 16 24 32 48 64 128 256; do
     rsvg-convert -w "$size" -h "$size" keydeck.svg -o "keydeck-$size.png"
 done
+# The Windows icon holds the same images.
+python3 make-ico.py

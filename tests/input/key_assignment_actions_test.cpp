@@ -308,6 +308,43 @@ TEST_F(KeyAssignmentActionsTest, EveryAppendWakesThePlayerAndNothingElseDoes) {
     EXPECT_EQ(wakes_, 1);
 }
 
+// Counts what the player asks of the system timer.
+class TimerLog final : public ITimerResolution {
+public:
+    void Raise() override { log.push_back('+'); }
+    void Release() override { log.push_back('-'); }
+    std::string log;
+};
+
+TEST_F(KeyAssignmentActionsTest, FineTimerOnlyWhileStepsAreQueued) {
+    Load(kMacroA);  // four steps per release of A
+    const auto timer = std::make_shared<TimerLog>();
+    {
+        KeyAssignmentActions actions{
+            {injector_, launcher_, workstation_, {}, [](std::chrono::milliseconds) {}, {}, timer},
+            lock_};
+        actions.Publish(MakeHookSnapshot(store_, settings_, true, {}));
+        int code = 0;
+        KeyboardHookEvent event;
+        event.vkCode = 0x41;
+        const auto release = [&] {
+            std::uint32_t message = kWmKeyUp;
+            ASSERT_TRUE(actions.OnHookEvent(code, message, event));
+        };
+        actions.PlayNextKeyStep();  // idle: the system timer stays as it is
+        EXPECT_EQ(timer->log, "");
+        release();
+        release();  // appended while playing: still one request
+        EXPECT_EQ(timer->log, "+");
+        for (int i = 0; i < 7; ++i) actions.PlayNextKeyStep();
+        EXPECT_EQ(timer->log, "+");
+        actions.PlayNextKeyStep();  // the last step: given back
+        EXPECT_EQ(timer->log, "+-");
+        release();  // a window that closes with steps queued gives it back too
+    }
+    EXPECT_EQ(timer->log, "+-+-");
+}
+
 TEST_F(KeyAssignmentActionsTest, EveryPublishTellsTheHookWhetherToTakeTheKeyboards) {
     Load(kKeyAtoB);
     connected_ = false;

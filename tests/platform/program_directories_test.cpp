@@ -160,5 +160,31 @@ TEST(PrepareStoresDirectory, CreatesMissingDirectoriesPrivateAndKeepsExistingOne
     EXPECT_FALSE(PrepareStoresDirectory(ProgramDirectories{{}, {}, blocked / "keydeck"}));
 }
 
+TEST(StoresDirectoryWritable, TrueOnlyWhereAFileCanBeMadeAndLeavesNothingBehind) {
+    TempDir dir;
+    namespace fs = std::filesystem;
+    {
+        std::ofstream(dir.path() / "file") << "x";
+    }
+    const struct {
+        const char* name;
+        fs::path stores;
+        bool writable;
+    } rows[] = {
+        {"the folder itself", dir.path(), true},
+        {"no place for the stores", {}, false},
+        {"a missing folder", dir.path() / "missing", false},
+        {"a file where the folder should be", dir.path() / "file", false},
+        {"below a file", dir.path() / "file" / "keydeck", false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(StoresDirectoryWritable(ProgramDirectories{{}, {}, row.stores}), row.writable)
+            << row.name;
+    }
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{dir.path() / "file"});
+}
+
 }  // namespace
 }  // namespace keydeck
