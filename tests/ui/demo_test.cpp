@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -151,6 +152,13 @@ TEST(DemoTest, DemoProgramTalksToItsSimulatedKeyboard) {
             }
         }
     }
+#ifdef __linux__
+    // The window's pictures are read as their suffixes name them, so no image
+    // plugin is loaded (each costs memory and start-up time).
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(demo.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(maps.readAll().contains("/imageformats/"));
+#endif
     demo.kill();
     demo.waitForFinished(5000);
     ASSERT_FALSE(reports.isEmpty()) << "another KeyDeck may be running";

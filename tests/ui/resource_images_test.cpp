@@ -51,6 +51,12 @@ TEST(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
     }
     EXPECT_TRUE(resources.Image(u"main:broken").isNull());
     EXPECT_TRUE(resources.Image(u"main:absent").isNull());
+    // The quick check reads the header as the suffix names it.
+    EXPECT_TRUE(resources.IsImage(u"main:named"));
+    EXPECT_TRUE(resources.IsImage(u"main:upper"));
+    EXPECT_TRUE(resources.IsImage(u"main:misnamed"));
+    EXPECT_FALSE(resources.IsImage(u"main:broken"));
+    EXPECT_FALSE(resources.IsImage(u"main:absent"));
 }
 
 }  // namespace

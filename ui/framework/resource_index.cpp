@@ -1,6 +1,8 @@
 #include "ui/framework/resource_index.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QLoggingCategory>
 #include <pugixml.hpp>
 
@@ -135,19 +137,45 @@ QByteArray ResourceIndex::Read(QStringView resource) const {
     return file.readAll();
 }
 
+namespace {
+
+// A picture is read as the format its suffix names. Qt would otherwise ask
+// every image plugin (loading each) whether it reads a format built into Qt.
+QByteArray FormatOf(const std::filesystem::path& path) {
+    return QByteArray::fromStdString(PathToUtf8(path.extension())).mid(1).toLower();
+}
+
+QImage ReadNamed(QIODevice& device, const QByteArray& format) {
+    QImageReader reader(&device, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+}  // namespace
+
 QPixmap ResourceIndex::Image(QStringView resource) const {
-    QPixmap pixmap;
-    const QByteArray bytes = Read(resource);
-    // Named by its file's suffix, a picture is decoded without first asking
-    // every image plugin (and loading each) whether it knows the bytes.
-    const QByteArray format =
-        QByteArray::fromStdString(PathToUtf8(FilePath(resource).extension())).mid(1).toLower();
-    if (bytes.isEmpty() ||
-        !(pixmap.loadFromData(bytes, format.constData()) || pixmap.loadFromData(bytes))) {
+    QByteArray bytes = Read(resource);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = ReadNamed(buffer, FormatOf(FilePath(resource)));
+    if (image.isNull() && !bytes.isEmpty()) image.loadFromData(bytes);  // a wrong suffix
+    if (image.isNull()) {
         qCWarning(lcResources, "image %s does not load", qPrintable(resource.toString()));
         return {};
     }
-    return pixmap;
+    return QPixmap::fromImage(std::move(image));
+}
+
+bool ResourceIndex::IsImage(QStringView resource) const {
+    const auto path = FilePath(resource);
+    if (path.empty()) return false;
+    QFile file(QString::fromStdString(PathToUtf8(path)));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QImageReader named(&file, FormatOf(path));
+    named.setAutoDetectImageFormat(false);
+    if (named.canRead()) return true;
+    file.seek(0);
+    return QImageReader(&file).canRead();  // a wrong suffix
 }
 
 std::optional<Skin> ResourceIndex::FindSkin(QStringView name) const {

@@ -42,6 +42,8 @@ public:
     QByteArray Read(QStringView resource) const;
     // A picture by resource name; a null pixmap when it does not load.
     QPixmap Image(QStringView resource) const;
+    // Whether the resource's header reads as a picture; its pixels are not decoded.
+    bool IsImage(QStringView resource) const;
     std::optional<Skin> FindSkin(QStringView name) const;
 
     // Named strings, in table order; entry 0 is the instance name.

@@ -1,7 +1,6 @@
 #include "ui/widgets/coord_button_image.h"
 
 #include <QAccessible>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,10 +101,7 @@ CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
 
 bool CoordButtonImage::LazyPicture::Set(const ResourceIndex& resources, QStringView name) {
     // The header tells whether the file is a picture; its pixels wait.
-    const auto path = resources.FilePath(name);
-    if (path.empty()) return false;
-    QImageReader reader(QString::fromStdString(PathToUtf8(path)));
-    if (!reader.canRead()) return false;
+    if (!resources.IsImage(name)) return false;
     resources_ = &resources;
     name_ = name.toString();
     picture_ = QPixmap();
