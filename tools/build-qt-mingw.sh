@@ -45,6 +45,17 @@ options=(
     -DFEATURE_splashscreen=OFF -DFEATURE_keysequenceedit=OFF -DFEATURE_undocommand=OFF
 )
 
+# Debian's source leaves out Wacom's wintab headers, which the Windows platform
+# plugin's tablet support includes: that part is built only where they exist.
+# KeyDeck takes no pen input; the rest of the plugin is unchanged.
+patch_source() {
+    local dir=$1/src/plugins/platforms/windows
+    sed -i 's/QT_CONFIG(tabletevent)/(QT_CONFIG(tabletevent) \&\& __has_include(<wintab.h>))/' \
+        "$dir/qwindowscontext.cpp" "$dir/qwindowspointerhandler.cpp" "$dir/qwindowspointerhandler.h"
+    sed -i 's|CONDITION QT_FEATURE_tabletevent$|CONDITION QT_FEATURE_tabletevent AND EXISTS "${QtBase_SOURCE_DIR}/src/3rdparty/wintab/wintab.h"|' \
+        "$dir/CMakeLists.txt"
+}
+
 suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
 cat >"$cache/apt/src.sources" <<SRC
 Types: deb-src
@@ -62,7 +73,8 @@ apt=(apt-get -q -o Dir::Etc::SourceList="$cache/apt/src.sources" -o Dir::Etc::So
 dsc=$("${apt[@]}" source --print-uris qt6-base 2>/dev/null | grep "\.dsc'" | head -1)
 [ -n "$dsc" ] || { log "qt6-base source not found"; exit 1; }
 toolchain_text=$(cat "$here/cmake/mingw-w64-qt.cmake")
-key=$(printf '%s\n' "$dsc" "${options[@]}" "$script_version" "$toolchain_text" | sha256sum | cut -c1-16)
+key=$(printf '%s\n' "$dsc" "${options[@]}" "$script_version" "$toolchain_text" \
+    "$(declare -f patch_source)" | sha256sum | cut -c1-16)
 prefix="$cache/qt-mingw-$key"
 if [ -f "$prefix/.complete" ]; then
     log "cached: $prefix"
@@ -84,6 +96,12 @@ if [ ! -f "$src/qtbase/.unpacked" ]; then
     (cd "$src" && dpkg-source --no-check -x qt6-base_*.dsc qtbase >/dev/null 2>&1)
     rm -f "$src"/*.tar.* "$src"/*.dsc
     touch "$src/qtbase/.unpacked"
+fi
+# The patch is applied once to the shared source, whichever build comes first.
+patch_mark="$src/qtbase/.patched-$(declare -f patch_source | sha256sum | cut -c1-8)"
+if [ ! -f "$patch_mark" ]; then
+    patch_source "$src/qtbase"
+    touch "$patch_mark"
 fi
 
 log "configuring in $work/build"
