@@ -4,6 +4,12 @@ if(MSVC)
 else()
     target_compile_options(keydeck_warnings INTERFACE -Wall -Wextra -Wpedantic)
 endif()
+# GCC 12 sees overlapping copies inside std::string's own code once it is
+# optimised (GCC bug 105329), which -Werror would make fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(keydeck_warnings INTERFACE -Wno-restrict)
+endif()
 option(KEYDECK_WERROR "Treat warnings as errors" OFF)
 if(KEYDECK_WERROR AND NOT MSVC)
     target_compile_options(keydeck_warnings INTERFACE -Werror)
