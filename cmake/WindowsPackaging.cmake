@@ -25,9 +25,13 @@ set_target_properties(keydeck PROPERTIES WIN32_EXECUTABLE ON)
 install(TARGETS keydeck keydeck-demo RUNTIME DESTINATION .)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/uires DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/config.xml DESTINATION .)
-# Qt: the three libraries, the Windows platform plugin and the native style.
-# PNG, the only image format in uires/, is built into Qt's Gui library.
+# Qt: the libraries, the Windows platform plugin and the native style. The
+# platform plugin links Qt's OpenGL library (OpenGL itself is loaded only for a
+# window that asks for it, which none of KeyDeck's do). PNG, the only image
+# format in uires/, is built into Qt's Gui library.
+find_package(Qt6 REQUIRED COMPONENTS OpenGL)
 install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+              $<TARGET_FILE:Qt6::OpenGL>
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
