@@ -79,7 +79,8 @@ wait_for bash -c "[ \$(grep -c '^feature 07 FF FF 05' '$work/demo.out') -ge 2 ]"
 monitor=$work/monitor.out
 stdbuf -oL gdbus monitor --session --dest "$name" --object-path "$path" > "$monitor" 2>&1 &
 monitor_pid=$!
-sleep 0.5
+# It names the owner once its match is in place.
+wait_for grep -q "is owned by" "$monitor" || fail "gdbus monitor did not start"
 lines_before=$(wc -l < "$work/demo.out")
 busctl --user call -- "$name" "$path" "$iface" SetMainLighting iiiii 21 4 0 -1 3 \
     || fail "SetMainLighting call"
