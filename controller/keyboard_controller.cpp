@@ -35,6 +35,23 @@ std::string AccessRefusalMessage(const AccessRefusal& refusal) {
 
 namespace {
 
+// A sink for the hook thread that runs `sink` on the dispatcher's thread while
+// `owner` lives; empty for an empty sink. The event keeps its own time stamp,
+// so a busy window distorts no recorded gap.
+KeyAssignmentActions::EditorEventSink OnDispatcherThread(
+    IDispatcher& dispatcher, const std::shared_ptr<KeyboardController*>& owner,
+    KeyAssignmentActions::EditorEventSink sink) {
+    if (!sink) return {};
+    return [&dispatcher,
+            shared = std::make_shared<KeyAssignmentActions::EditorEventSink>(std::move(sink)),
+            alive = std::weak_ptr<KeyboardController*>(owner)](uint32_t message,
+                                                               const KeyboardHookEvent& event) {
+        dispatcher.Post([shared, alive, message, event] {
+            if (!alive.expired()) (*shared)(message, event);
+        });
+    };
+}
+
 std::filesystem::path StorePath(StoreKind store) {
     switch (store) {
         case StoreKind::kKeyAssignments:
@@ -110,21 +127,8 @@ void KeyboardController::SetEditorState(std::function<MacroEditorHookState()> st
 }
 
 void KeyboardController::SetEditorEvents(KeyAssignmentActions::EditorEventSink onThisThread) {
-    if (!onThisThread) {
-        actions_.SetEditorSink({});
-        return;
-    }
-    // Hook thread: handed over with the event's own time stamp, so a busy
-    // window distorts no recorded gap.
     actions_.SetEditorSink(
-        [&dispatcher = platform_.dispatcher,
-         sink = std::make_shared<KeyAssignmentActions::EditorEventSink>(std::move(onThisThread)),
-         alive = std::weak_ptr<KeyboardController*>(self_)](uint32_t message,
-                                                            const KeyboardHookEvent& event) {
-            dispatcher.Post([sink, alive, message, event] {
-                if (!alive.expired()) (*sink)(message, event);
-            });
-        });
+        OnDispatcherThread(platform_.dispatcher, self_, std::move(onThisThread)));
 }
 
 void KeyboardController::SetKeyFinderActive(bool active) {
@@ -133,19 +137,7 @@ void KeyboardController::SetKeyFinderActive(bool active) {
 }
 
 void KeyboardController::SetKeyFinderEvents(KeyAssignmentActions::EditorEventSink onThisThread) {
-    if (!onThisThread) {
-        keyFinder_.SetSink({});
-        return;
-    }
-    keyFinder_.SetSink(
-        [&dispatcher = platform_.dispatcher,
-         sink = std::make_shared<KeyAssignmentActions::EditorEventSink>(std::move(onThisThread)),
-         alive = std::weak_ptr<KeyboardController*>(self_)](uint32_t message,
-                                                            const KeyboardHookEvent& event) {
-            dispatcher.Post([sink, alive, message, event] {
-                if (!alive.expired()) (*sink)(message, event);
-            });
-        });
+    keyFinder_.SetSink(OnDispatcherThread(platform_.dispatcher, self_, std::move(onThisThread)));
 }
 
 void KeyboardController::Start() {
