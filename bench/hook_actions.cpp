@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "input/key_assignment_actions.h"
 #include "input/key_decision.h"
 #include "platform/sim/sim_input.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "tasks/task_thread.h"
 #include "tests/support/temp_dir.h"

@@ -1,8 +1,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/app_settings.h"
 #include "fuzz/fuzz_temp_file.h"
+#include "stores/app_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace keydeck;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/own_key_store.h"
 

@@ -8,11 +8,17 @@
 namespace keydeck {
 
 std::optional<std::string> FirmwareVersionText(int32_t version, IDeviceStatusWindow& window) {
+    return FirmwareVersionText(version,
+                               [&window](std::string_view text) { return window.Translate(text); });
+}
+
+std::optional<std::string> FirmwareVersionText(
+    int32_t version, const std::function<std::string(std::string_view)>& translate) {
     if (version == kNoFirmwareVersion) return std::nullopt;
-    std::string text = window.Translate("Firmware");
+    std::string text = translate("Firmware");
     if (version == 0) {
-        text += window.Translate(": ");
-        text += window.Translate("Early version");
+        text += translate(": ");
+        text += translate("Early version");
     } else {
         text += ": v" + std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
     }
@@ -36,28 +42,31 @@ void DeviceStatus::ShowFirmwareVersion() {
     }
 }
 
-void DeviceStatus::CheckFirmwareUpdate(const DeviceIdentity& identity) {
+FirmwareCheck DeviceStatus::CheckFirmwareUpdate(const DeviceIdentity& identity) {
     if (!device_.IsOpen()) {
         window_.ShowWarning(kInsertDeviceText, false, MessageButtons::kOk);
-        return;
+        return FirmwareCheck::kNotConnected;
     }
     if (firmwareVersion == kLatestFirmwareVersion) {
         window_.ShowWarning(kLatestFirmwareText, false, MessageButtons::kOk);
-        return;
+        return FirmwareCheck::kLatest;
     }
     device_.Close();
+    FirmwareCheck result = FirmwareCheck::kReopened;
     if (device_.Open(identity, nullptr, kHidDefaultAccess)) {
         QueryFirmwareVersion();
     } else {
         firmwareVersion = kNoFirmwareVersion;
+        result = FirmwareCheck::kReopenFailed;
     }
     ShowFirmwareVersion();
+    return result;
 }
 
-void DeviceStatus::RestoreFactorySettings() {
+RestoreRequest DeviceStatus::RestoreFactorySettings() {
     if (window_.ShowWarning(kRestoreQuestionText, true, MessageButtons::kOkCancel) !=
         MessageResult::kOk) {
-        return;
+        return RestoreRequest::kCancelled;
     }
     restoring = true;
     window_.ResetMacroEditorSettings();
@@ -68,7 +77,7 @@ void DeviceStatus::RestoreFactorySettings() {
     window_.ShowMainLightingPanel(true);
     window_.ClearKeyMarks();
     const CommandReport report = MakeFactoryRestoreReport();
-    device_.Write(report.data());
+    return device_.Write(report.data()) ? RestoreRequest::kSent : RestoreRequest::kNotSent;
 }
 
 void DeviceStatus::OnDeviceChange(const DeviceNotice& notice, const DeviceIdentity& identity) {

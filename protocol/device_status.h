@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ inline constexpr std::string_view kWarningCaption = "Warning";
 
 enum class MessageButtons { kOk, kOkCancel };
 enum class MessageResult { kOk, kCancel };
+
+// How an update check ended.
+enum class FirmwareCheck { kNotConnected, kLatest, kReopened, kReopenFailed };
+// How a factory restore ended on this side.
+enum class RestoreRequest { kCancelled, kSent, kNotSent };
 
 // What the main window gives the device status and watch logic: its message
 // boxes, the "version" widget, the translator, and the refreshes and resets
@@ -52,6 +58,8 @@ public:
 // The firmware text: "Firmware: vMAJOR.MINOR", the early-version text for 0,
 // nothing for -1.
 std::optional<std::string> FirmwareVersionText(int32_t version, IDeviceStatusWindow& window);
+std::optional<std::string> FirmwareVersionText(
+    int32_t version, const std::function<std::string(std::string_view)>& translate);
 
 // The keyboard's status as the main window keeps it, and the operations on it.
 class DeviceStatus {
@@ -62,9 +70,9 @@ public:
     void QueryFirmwareVersion();
     void ShowFirmwareVersion();
     // Menu command 1: messages, or a reconnection through discovery.
-    void CheckFirmwareUpdate(const DeviceIdentity& identity);
+    FirmwareCheck CheckFirmwareUpdate(const DeviceIdentity& identity);
     // The restore button: ask, reset the host side, send the restore report.
-    void RestoreFactorySettings();
+    RestoreRequest RestoreFactorySettings();
     // A device notice on the UI thread: opens or closes on matching arrivals
     // and removals, and ends the program on a removal outside a restore.
     void OnDeviceChange(const DeviceNotice& notice, const DeviceIdentity& identity);

@@ -47,18 +47,22 @@ CommandReport BuildSideLightReport(int32_t mode, const SideModeEntry& entry) {
     return report;
 }
 
-void SendMainLighting(HidDevice& device, CommandPacer& pacer, const LedEffectStore& store,
-                      int32_t effect) {
+SendResult SendMainLighting(HidDevice& device, CommandPacer& pacer, const LedEffectStore& store,
+                            int32_t effect) {
     const LedEffectEntry* entry = store.GetEntry(effect);
-    if (entry == nullptr) return;
-    pacer.Paced([&] { device.SetFeature(BuildMainLightingReport(effect, *entry).data()); });
+    if (entry == nullptr) return SendResult::kNothingToSend;
+    bool taken = false;
+    pacer.Paced([&] { taken = device.SetFeature(BuildMainLightingReport(effect, *entry).data()); });
+    return taken ? SendResult::kTaken : SendResult::kRefused;
 }
 
-void SendSideLight(HidDevice& device, CommandPacer& pacer, const SideLightStore& store,
-                   int32_t mode) {
+SendResult SendSideLight(HidDevice& device, CommandPacer& pacer, const SideLightStore& store,
+                         int32_t mode) {
     const SideModeEntry* entry = store.GetEntry(mode);
-    if (entry == nullptr) return;
-    pacer.Paced([&] { device.SetFeature(BuildSideLightReport(mode, *entry).data()); });
+    if (entry == nullptr) return SendResult::kNothingToSend;
+    bool taken = false;
+    pacer.Paced([&] { taken = device.SetFeature(BuildSideLightReport(mode, *entry).data()); });
+    return taken ? SendResult::kTaken : SendResult::kRefused;
 }
 
 void SendStartupLighting(HidDevice& device, int32_t effect, const LedEffectEntry* entry) {

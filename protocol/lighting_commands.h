@@ -20,12 +20,15 @@ CommandReport BuildStartupLightingReport(int32_t effect, const LedEffectEntry& e
 // 07 FF FF 20 00 00 (level << 4 | mode & 0xF) 00.
 CommandReport BuildSideLightReport(int32_t mode, const SideModeEntry& entry);
 
+// What became of a report a sender was asked for.
+enum class SendResult { kNothingToSend, kTaken, kRefused };
+
 // The window's senders: effect or mode -1 means the store's current one; an
 // index without an entry sends nothing and does not wait. Paced.
-void SendMainLighting(HidDevice& device, CommandPacer& pacer, const LedEffectStore& store,
-                      int32_t effect);
-void SendSideLight(HidDevice& device, CommandPacer& pacer, const SideLightStore& store,
-                   int32_t mode);
+SendResult SendMainLighting(HidDevice& device, CommandPacer& pacer, const LedEffectStore& store,
+                            int32_t effect);
+SendResult SendSideLight(HidDevice& device, CommandPacer& pacer, const SideLightStore& store,
+                         int32_t mode);
 
 // The start-up report, sent once by the task thread; not paced. Takes the
 // record by value: the poster copies it on the UI thread, so the worker never

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_settings.h"
+#include "stores/app_settings.h"
 
 namespace keydeck {
 

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     SimKeyboardHook* hook = nullptr;  // owned by the hook module once installed
+    bool windowShown = false;
     PlatformServices platform{
         keyboard,
         [&hook] {
@@ -39,8 +40,18 @@ int main(int argc, char** argv) {
             QObject::connect(&window, &QObject::destroyed,
                              [panel = QPointer<DemoPanel>(panel)] { delete panel.data(); });
             panel->show();
+            windowShown = true;
         },
         {},
-        [] { return std::make_unique<SimLoginStart>(); }};
-    return RunKeyDeck(argc, argv, platform);
+        [] { return std::make_unique<SimLoginStart>(); },
+        "-demo"};
+    const int result = RunKeyDeck(argc, argv, platform);
+    // A verb run here without a window: what reached the keyboard, all the same.
+    if (!windowShown) {
+        for (const auto& report : keyboard.Reports()) {
+            const std::string line = DemoReportLine(report);
+            if (!line.empty()) std::fprintf(stdout, "%s\n", line.c_str());
+        }
+    }
+    return result;
 }

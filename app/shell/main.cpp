@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     const auto launcher = CreateProgramLauncher();
     const auto workstation = CreateWorkstation();
     PlatformServices platform{
-        *hid, CreateSystemKeyboardHook, *injector, *launcher, *workstation, {}, {}};
+        *hid, CreateSystemKeyboardHook, *injector, *launcher, *workstation, {}, {}, {}, {}};
     return RunKeyDeck(argc, argv, platform);
 }

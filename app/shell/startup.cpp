@@ -5,17 +5,19 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <cstdio>
-#include <cstring>
 
-#include "app/app_settings.h"
+#include "app/shell/bus/instance_bus.h"
 #include "app/shell/sleep_signal.h"
 #include "app/shell/widget_map.h"
+#include "app/shell/verbs.h"
+#include "controller/program_version.h"
 #include "input/keyboard_hook.h"
 #include "input/sleep_guard.h"
 #include "platform/login_start.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
 #include "protocol/pacing.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
@@ -35,7 +37,9 @@ Q_LOGGING_CATEGORY(lcStartup, "keydeck.startup")
 namespace keydeck {
 
 bool StartsHidden(int argc, char** argv) {
-    return argc == 2 && std::strcmp(argv[1], "-hid") == 0;
+    if (argc < 1) return false;
+    return ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc)).action ==
+           CommandAction::kHidden;
 }
 
 void ReportStartFailure(const std::string& text) {
@@ -73,9 +77,28 @@ void WarnStoresNotWritable(QWidget* owner, const std::filesystem::path& dir) {
 
 int RunKeyDeck(int argc, char** argv, PlatformServices& platform) {
     // Read before Qt takes its own options out of the command line.
-    const bool hidden = StartsHidden(argc, argv);
+    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+        case CommandAction::kHelp:
+            std::fputs(UsageText().c_str(), stdout);
+            return kExitOk;
+        case CommandAction::kVersion:
+            std::printf("keydeck %s\n", ProgramVersion());
+            return kExitOk;
+        case CommandAction::kUsageError:
+            std::fprintf(stderr, "keydeck: %s\n\n%s", line.error.c_str(), UsageText().c_str());
+            return kExitUsage;
+        case CommandAction::kVerb: {
+            // The bus needs an event loop's application object, not a window.
+            QCoreApplication app(argc, argv);
+            return RunVerb(line, platform);
+        }
+        case CommandAction::kWindow:
+        case CommandAction::kHidden:
+            break;
+    }
     QApplication app(argc, argv);
-    return RunKeyDeckIn(app, hidden, platform);
+    return RunKeyDeckIn(app, line.action == CommandAction::kHidden, platform);
 }
 
 int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
@@ -118,7 +141,8 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     // The user's own programs and combinations; "config.xml" stays as installed.
     GetOwnKeyStore().Load(dirs.StoreFile("ownkeys.xml"));
 
-    const QString instanceName = resources.StringAt(0);
+    const QString instanceName =
+        resources.StringAt(0) + QString::fromStdString(platform.instanceSuffix);
     auto instance = ClaimSingleInstance(instanceName.toStdString());
     if (!instance->IsFirst()) {
         // A hidden start (the login entry, or the user unit when the keyboard
@@ -165,9 +189,14 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
             });
         });
         // Around a sleep: no key stays down, and the keyboard's lighting comes back.
-        SleepGuard sleepGuard({SetKeyboardHookSleeping, [&mainDlg] { mainDlg.ResendLighting(); }});
+        SleepGuard sleepGuard(
+            {SetKeyboardHookSleeping, [&mainDlg] { mainDlg.controller().ResendLighting(); }});
         const std::unique_ptr<QObject> sleepWatch = WatchSystemSleep(
             [&sleepGuard](bool sleeping) { sleepGuard.OnPrepareForSleep(sleeping); });
+        // Scripts and later starts' verbs reach the same controller.
+        const auto service = ServeInstance(
+            mainDlg.controller(), InstanceActions{[&mainDlg] { mainDlg.RestoreAndRaise(); },
+                                                  [&mainDlg] { mainDlg.close(); }});
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         std::unique_ptr<WidgetMapWriter> widgetMap;
         if (const QString mapFile = qEnvironmentVariable("KEYDECK_WIDGET_MAP"); !mapFile.isEmpty())

@@ -36,6 +36,9 @@ struct PlatformServices {
     std::optional<ProgramDirectories> directories;
     // Start at login; the system's when empty (the demo keeps it in memory).
     std::function<std::unique_ptr<ILoginStart>()> makeLoginStart{};
+    // Added to the single-instance name: the demo's own, so that a demo left
+    // running never answers a start of the real program.
+    std::string instanceSuffix;
 };
 
 // The exit code when the program cannot start (its resources are missing).

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "platform/sim/sim_input.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "tests/support/temp_dir.h"
 

@@ -209,8 +209,8 @@ TEST_F(BackgroundTest, AfterASleepTheKeyboardGetsItsLightingAgain) {
     Open();
     ASSERT_TRUE(PumpUntil([&] { return window_->device().IsOpen(); }));
     std::vector<bool> hook;
-    SleepGuard guard(
-        {[&](bool sleeping) { hook.push_back(sleeping); }, [&] { window_->ResendLighting(); }});
+    SleepGuard guard({[&](bool sleeping) { hook.push_back(sleeping); },
+                      [&] { window_->controller().ResendLighting(); }});
     const std::size_t before = Lighting().size();
     guard.OnPrepareForSleep(true);
     guard.OnPrepareForSleep(true);  // a repeated notice

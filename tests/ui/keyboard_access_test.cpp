@@ -237,7 +237,12 @@ TEST_F(KeyboardAccessTest, EveryLightingControlAndTheRestoreFromTheKeyboard) {
                                  qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                              ASSERT_NE(box, nullptr);
                              question = box->text();
-                             Type(Qt::Key_Return);  // OK is the box's default
+                             // Cancel has the focus; the user moves to OK.
+                             ASSERT_EQ(Focused(), box->button(QMessageBox::Cancel));
+                             QAbstractButton* ok = box->button(QMessageBox::Ok);
+                             for (int i = 0; i < 3 && Focused() != ok; ++i) Type(Qt::Key_Tab);
+                             ASSERT_EQ(Focused(), ok);
+                             Type(Qt::Key_Space);
                          }));
     EXPECT_TRUE(question.startsWith(QStringLiteral("All settings will be restored")));
     EXPECT_TRUE(window_->restoring());

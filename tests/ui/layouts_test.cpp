@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_settings.h"
-#include "app/widget_ids.h"
+#include "stores/app_settings.h"
 #include "tests/ui/ui_fixture.h"
 #include "ui/framework/menu.h"
+#include "ui/framework/widget_ids.h"
 #include "ui/framework/widget_kind.h"
 #include "ui/framework/widget_lookup.h"
 #include "ui/main_window/main_dlg.h"
@@ -406,7 +406,7 @@ public:
 
 TEST_F(LayoutTest, MenusCarryTheirCommandsToTheTarget) {
     const std::pair<const char16_t*, std::vector<int>> cases[] = {
-        {u"SMENUEX:menu_more", {1, 7, 21, 23, 24, 22, 6}},
+        {u"SMENUEX:menu_more", {1, 7, 21, 23, 24, 22, 9, 6}},
         {u"SMENU:menu_tray", {20, 21, 8, 1, 22, 6}},
     };
     for (const auto& [resource, commands] : cases) {

@@ -14,11 +14,11 @@
 #include <mutex>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "input/keyboard_hook.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/pacing.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"

@@ -1,6 +1,7 @@
 #include <QAccessible>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <cmath>
 #include "app/shell/demo_panel.h"
+#include "controller/program_version.h"
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
 #include "tests/ui/main_window_fixture.h"
@@ -246,7 +248,13 @@ TEST_F(MainWindowTest, FirmwareCheckMessagesAndReconnect) {
             EXPECT_EQ(keyboard_.openCount(), opens);
         } else {
             keyboard_.SetFirmwareVersion(0x0103);
+            // The check always answers: the version it read, and that there
+            // is nothing to install from here.
+            QString text;
+            AnswerNextBox(QMessageBox::Ok, &text);
             window_->OnCommand(kCommandCheckFirmware);
+            EXPECT_TRUE(text.contains(QStringLiteral("firmware v1.3"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("no firmware images"))) << text.toStdString();
             EXPECT_GT(keyboard_.openCount(), opens);  // closed and found again
             EXPECT_EQ(Sent(), std::vector<Bytes>{kVersionQuery});
             EXPECT_EQ(Find<QLabel>("version")->text(), QStringLiteral("Firmware: v1.3"));
@@ -359,9 +367,14 @@ TEST_F(MainWindowTest, MenuCommandsAndLanguageButtons) {
     QMenu* more = window_->ShowMoreMenu();
     ASSERT_NE(more, nullptr);
     // Firmware check, the assignments list, pause, keyboards, start at login,
-    // exit, and two separators.
-    EXPECT_EQ(more->actions().size(), 8);
+    // about, exit, and two separators.
+    EXPECT_EQ(more->actions().size(), 9);
     more->close();
+    // About names the program's version.
+    QString about;
+    AnswerNextBox(QMessageBox::Ok, &about);
+    window_->OnCommand(kCommandAbout);
+    EXPECT_EQ(about, QStringLiteral("KeyDeck ") + QString::fromLatin1(ProgramVersion()));
     window_->OnCommand(kCommandClose);
     EXPECT_TRUE(window_->isVisible());  // posted
     QCoreApplication::processEvents();
@@ -645,6 +658,87 @@ TEST_F(MainWindowTest, AMacroKeyIsPlayedByTheWorkerAfterTheStartupReport) {
     // A second release later, with the worker blocked idle, is played too.
     EXPECT_TRUE(hook.Feed(kWmKeyUp, KeyboardHookEvent{0x41, 0x1E, kLlkhfUp, 3, 0}));
     ASSERT_TRUE(PumpUntil([&] { return injector_.sent().size() == 8; }));
+}
+
+// Answers the restore question with `button`, noting its default button and
+// the detail it gives.
+void AnswerRestore(QMessageBox::StandardButton button, bool* cancelDefault, QString* detail) {
+    QTimer::singleShot(0, [=] {
+        for (int i = 0; i < 200; ++i) {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                *cancelDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+                *detail = box->informativeText();
+                box->button(button)->click();
+                return;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    });
+}
+
+TEST_F(MainWindowTest, RestoreQuestionNamesWhatIsResetAndTheWindowSaysWhatHappened) {
+    Open();
+    bool cancelDefault = false;
+    QString detail;
+    AnswerRestore(QMessageBox::Ok, &cancelDefault, &detail);
+    Click("btn_restore_factory");
+    EXPECT_TRUE(cancelDefault);
+    for (const char* named : {"Lighting", "side light", "every key assignment", "Macro groups"}) {
+        EXPECT_TRUE(detail.contains(QString::fromLatin1(named))) << named;
+    }
+    auto* notice = Find<QLabel>("device_notice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Factory settings sent")));
+    EXPECT_FALSE(notice->isHidden());
+    ASSERT_TRUE(PumpUntil([&] { return notice->text().contains(QStringLiteral("is back")); }));
+    EXPECT_TRUE(window_->device().IsOpen());
+    CloseWindow();
+    // Without a keyboard the host side is reset and the window says so.
+    keyboard_.Unplug();
+    Open();
+    GetLedEffectStore().SetCurrent(5);
+    AnswerRestore(QMessageBox::Ok, &cancelDefault, &detail);
+    Click("btn_restore_factory");
+    EXPECT_EQ(GetLedEffectStore().sel, LedEffectStore::kFactorySel);
+    EXPECT_TRUE(Find<QLabel>("device_notice")->text().startsWith(QStringLiteral("No keyboard")));
+    EXPECT_FALSE(window_->restoring());
+    keyboard_.Plug();
+}
+
+TEST_F(MainWindowTest, TheConnectionStateHasItsOwnColour) {
+    keyboard_.Unplug();
+    Open();
+    auto* version = Find<QLabel>("version");
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->property("connected"), QVariant(false));
+    EXPECT_EQ(version->accessibleDescription(), QStringLiteral("Not connected"));
+    const QColor away = version->palette().color(version->foregroundRole());
+    keyboard_.Plug();
+    ASSERT_TRUE(PumpUntil([&] { return window_->device().IsOpen(); }));
+    EXPECT_EQ(version->property("connected"), QVariant(true));
+    EXPECT_EQ(version->accessibleDescription(), QStringLiteral("Connected"));
+    version->ensurePolished();
+    EXPECT_NE(version->palette().color(version->foregroundRole()), away);
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsShownOnceAndTheChangeStaysInMemory) {
+    // The stores' folder goes away under the running window.
+    const std::filesystem::path gone = dir_.path() / "gone";
+    std::filesystem::create_directory(gone);
+    GetLedEffectStore().Load(gone / "ledeffect.xml");
+    Open();
+    std::filesystem::remove_all(gone);
+    Choose("cbx_color_effect", 5);
+    Slide("bar_const_brightness_1", 2);
+    Slide("bar_const_brightness_1", 3);
+    const auto boxes = window_->findChildren<QMessageBox*>(QStringLiteral("save_failure"));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("ledeffect.xml")));
+    EXPECT_TRUE(boxes[0]->text().contains(QStringLiteral("kept until KeyDeck ends")));
+    EXPECT_TRUE(boxes[0]->isVisible());
+    EXPECT_EQ(GetLedEffectStore().GetEntry(5)->brightness, 3);
+    EXPECT_EQ(Lighting().back()[4], 3);  // the keyboard got it all the same
+    boxes[0]->close();
 }
 
 }  // namespace

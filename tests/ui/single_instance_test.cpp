@@ -33,21 +33,24 @@ protected:
     }
     // True once a first instance listens for show requests in this folder;
     // a socket file left by a killed one refuses the connection.
-    bool Listening() const {
+    bool Listening() const { return ListeningCount() > 0; }
+    // How many instances listen in this folder.
+    int ListeningCount() const {
+        int count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
             if (entry.path().extension() != ".sock") continue;
             sockaddr_un address{};
             address.sun_family = AF_UNIX;
             const std::string path = entry.path().string();
-            if (path.size() >= sizeof address.sun_path) return false;
+            if (path.size() >= sizeof address.sun_path) continue;
             std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            const bool ok =
-                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+                ++count;
+            }
             ::close(fd);
-            return ok;
         }
-        return false;
+        return count;
     }
     bool WaitUntilListening(QProcess& first) const {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -170,6 +173,27 @@ TEST_F(SingleInstanceTest, KeyDeckCopiesAreAnsweredOnlyOnceTheWindowShows) {
     first.waitForFinished(10000);
     const QByteArray said = first.readAllStandardError();
     EXPECT_EQ(said.count("shown on request, visible 1"), kCopies) << said.toStdString();
+}
+
+TEST_F(SingleInstanceTest, TheDemoHasAnInstanceOfItsOwn) {
+    QProcess demo;
+    Start(demo, KEYDECK_DEMO, {QStringLiteral("-hid")});
+    ASSERT_TRUE(WaitUntilListening(demo));
+    // A demo left running does not answer a start of the real program, which
+    // becomes the first of its own name.
+    QProcess real;
+    Start(real, KEYDECK_BINARY, {QStringLiteral("-hid")});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ListeningCount() < 2 && std::chrono::steady_clock::now() < deadline) {
+        real.waitForFinished(5);
+    }
+    EXPECT_EQ(ListeningCount(), 2);
+    EXPECT_EQ(real.state(), QProcess::Running);
+    EXPECT_EQ(demo.state(), QProcess::Running);
+    real.terminate();
+    demo.terminate();
+    real.waitForFinished(10000);
+    demo.waitForFinished(10000);
 }
 
 TEST_F(SingleInstanceTest, KeyDeckStartsAfterItsPredecessorWasKilled) {

@@ -63,7 +63,7 @@ FailedStart StartWith(const ProgramDirectories& dirs,
     SimProgramLauncher launcher;
     SimWorkstation workstation;
     PlatformServices platform{
-        keyboard, {}, injector, launcher, workstation, std::move(onWindowReady), dirs};
+        keyboard, {}, injector, launcher, workstation, std::move(onWindowReady), dirs, {}, {}};
     FailedStart result;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

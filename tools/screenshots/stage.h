@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/app_settings.h"
 #include "platform/sim/sim_input.h"
 #include "protocol/pacing.h"
+#include "stores/app_settings.h"
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/qt_dispatcher.h"
 #include "ui/framework/resource_index.h"

@@ -17,9 +17,11 @@ void ShowWarning(QWidget* owner, const QString& text) {
 
 namespace keydeck {
 
-bool AskWarning(QWidget* owner, const QString& text) {
+bool AskWarning(QWidget* owner, const QString& text, const QString& detail, bool cancelByDefault) {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), Tr(text),
                     QMessageBox::Ok | QMessageBox::Cancel, owner);
+    if (!detail.isEmpty()) box.setInformativeText(detail);
+    if (cancelByDefault) box.setDefaultButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -14,7 +14,9 @@ void ShowWarning(QWidget* owner, const QString& text);
 
 namespace keydeck {
 
-// The same box with OK and Cancel; true when the user chose OK.
-bool AskWarning(QWidget* owner, const QString& text);
+// The same box with OK and Cancel; true when the user chose OK. `detail`
+// (already translated) goes below the text.
+bool AskWarning(QWidget* owner, const QString& text, const QString& detail = {},
+                bool cancelByDefault = false);
 
 }  // namespace keydeck

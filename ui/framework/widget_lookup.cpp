@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QWidget>
 
-#include "app/widget_ids.h"
+#include "ui/framework/widget_ids.h"
 #include "ui/framework/widget_kind.h"
 
 Q_LOGGING_CATEGORY(lcLookup, "keydeck.lookup")

@@ -25,8 +25,8 @@
 #include <QValidator>
 #include <QWindow>
 
-#include "app/app_settings.h"
 #include "input/key_decision.h"
+#include "stores/app_settings.h"
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
 #include "stores/own_key_store.h"

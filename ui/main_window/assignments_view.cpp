@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/app_settings.h"
 #include "input/key_decision.h"
+#include "stores/app_settings.h"
 #include "stores/key_names.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"

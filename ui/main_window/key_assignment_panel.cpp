@@ -1,6 +1,7 @@
 #include "ui/main_window/key_assignment_panel.h"
 
-#include "app/app_settings.h"
+#include "controller/keyboard_controller.h"
+#include "stores/app_settings.h"
 #include "stores/macro_store.h"
 #include "ui/framework/translator.h"
 #include "ui/macro_editor/assignment_choice.h"
@@ -109,7 +110,8 @@ bool KeyAssignmentPanel::OnCoordButtonClick(int32_t id, const QString& name, boo
 }
 
 bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
-    if (macroEditor_ != nullptr || !services_.connected()) return false;
+    KeyboardController& controller = services_.controller;
+    if (macroEditor_ != nullptr || !controller.connected()) return false;
     pendingKeys_[id] = name;
     {
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
@@ -123,13 +125,13 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
         int result = 0;
         if (dialog.Create(services_.layouts)) {
             macroEditor_ = &dialog;
-            dialog.SetHookStateListener(services_.publishHookSnapshot);
-            services_.publishHookSnapshot();
+            dialog.SetHookStateListener([&controller] { controller.PublishHookSnapshot(); });
+            controller.PublishHookSnapshot();
             result = dialog.exec();
         }
         macroEditor_ = nullptr;
         // The hook stops handing events over before anything else happens.
-        services_.publishHookSnapshot();
+        controller.PublishHookSnapshot();
         if (result == kMacroResultOk) {
             const bool unchanged = assigned != nullptr && dialog.ChoiceUnchanged() &&
                                    dialog.PlayModeChoice() == assigned->play;
@@ -139,7 +141,7 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
         }
     }
     pendingKeys_.clear();
-    services_.publishHookSnapshot();
+    controller.PublishHookSnapshot();
     return true;
 }
 
@@ -156,22 +158,20 @@ void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, 
             if (record->type == AssignmentType::Macro) record->play = play;
             // Recorded first: screen readers read the key's new assignment
             // from the store as the picture announces the change.
-            KeyAssignmentStore& records = GetKeyAssignmentStore();
-            const KeyRecord* before = records.FindByCode(id);
+            const KeyRecord* before = GetKeyAssignmentStore().FindByCode(id);
             const bool changed = before == nullptr || !(*before == *record);
-            if (changed) records.Upsert(*record);
+            if (changed) services_.controller.AssignKey(*record);
             image.SetButtonChecked(id, true);
             image.SetButtonText(id, AssignedKeyText(*record));
             image.update();
-            if (changed) records.Save();
         }
     }
-    macros.Save();
+    services_.controller.NoteMacroStoreSaved(macros.Save());
 }
 
 void KeyAssignmentPanel::Unassign(int32_t id) {
-    KeyAssignmentStore& records = GetKeyAssignmentStore();
-    records.RemoveByCode(id);
+    // Removed first, as an assignment is recorded first.
+    services_.controller.UnassignKey(id);
     CoordButtonImage& image = services_.keyboardImage;
     CoordButton key;
     if (image.GetButton(id, &key)) {
@@ -179,7 +179,20 @@ void KeyAssignmentPanel::Unassign(int32_t id) {
         image.SetButtonChecked(id, false);
         image.update();
     }
-    records.Save();
+}
+
+void KeyAssignmentPanel::RefreshKeyMarks() {
+    CoordButtonImage& image = services_.keyboardImage;
+    for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
+        image.SetButtonChecked(record.code, true);
+        image.SetButtonText(record.code, AssignedKeyText(record));
+    }
+    image.update();
+}
+
+void KeyAssignmentPanel::ClearKeyMarks() {
+    services_.keyboardImage.SetButtonChecked(kAllButtons, false);
+    services_.keyboardImage.update();
 }
 
 void KeyAssignmentPanel::ShowAssignments() {

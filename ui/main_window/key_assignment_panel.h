@@ -2,10 +2,10 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 
+#include "controller/controller_observer.h"
 #include "input/hook_snapshot.h"
 #include "platform/keyboard_hook_platform.h"
 #include "stores/key_assignment_store.h"
@@ -16,6 +16,7 @@ class QWidget;
 namespace keydeck {
 
 class CoordButtonImage;
+class KeyboardController;
 class LayoutBuilder;
 class MacroRecordDlg;
 class MacroStore;
@@ -36,15 +37,13 @@ QString SpokenAssignment(const KeyRecord& record);
 
 // Reassigning a key from the keyboard picture: the click opens the macro
 // editor for it, and its result becomes the key's record.
-class KeyAssignmentPanel {
+class KeyAssignmentPanel final : public IControllerObserver {
 public:
     struct Services {
         const LayoutBuilder& layouts;
         QWidget& owner;  // the main window
         CoordButtonImage& keyboardImage;
-        std::function<bool()> connected;
-        // Hands the hook the editor's state (and everything else) again.
-        std::function<void()> publishHookSnapshot;
+        KeyboardController& controller;
     };
 
     explicit KeyAssignmentPanel(Services services);
@@ -64,6 +63,14 @@ public:
     void OnEditorEvent(uint32_t message, const KeyboardHookEvent& event);
 
     MacroRecordDlg* macroEditor() const { return macroEditor_; }
+
+    // Assigned keys checked, with their tooltips; every other key as drawn.
+    void RefreshKeyMarks();
+    void ClearKeyMarks();
+    void OnKeyAssignmentsChanged() override {
+        ClearKeyMarks();
+        RefreshKeyMarks();
+    }
 
 private:
     void Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord);

@@ -5,11 +5,16 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
+#include <algorithm>
 
+#include "controller/keyboard_controller.h"
 #include "stores/led_effect_store.h"
 #include "stores/side_light_store.h"
 #include "ui/framework/translator.h"
+#include "ui/framework/widget_events.h"
+#include "ui/framework/widget_lookup.h"
 
 namespace keydeck {
 
@@ -17,6 +22,12 @@ namespace {
 
 constexpr int32_t kLastSpeedEffect = 20;
 constexpr int32_t kLastSpeedSideMode = 2;
+
+// Widget IDs of the table that the panel looks up by number.
+constexpr std::array<int, 4> kSpeedSliderIds{0x10006, 0x1000A, 0, 0x1000D};
+constexpr std::array<int, 4> kBrightnessSliderIds{0x10007, 0x1000B, 0x1000C, 0x1000E};
+constexpr std::array<int, 2> kDirectionRadioIds{0x10008, 0x10009};
+constexpr std::array<int, 3> kVariantRadioIds{0x1000F, 0x10010, 0x10011};
 
 void SelectPage(QTabWidget* tabs, int page) {
     if (tabs != nullptr) tabs->setCurrentIndex(page);
@@ -45,6 +56,38 @@ void CheckOnly(const std::vector<QRadioButton*>& radios, int index) {
 
 }  // namespace
 
+LightingWidgets FindLightingWidgets(QWidget& root) {
+    LightingWidgets w;
+    w.effectTabs = FindWidgetAs<QTabWidget>(&root, u"tab_color_effect", u"tabctrl");
+    // The page follows the effect; a tab bar would offer pages the effect ignores.
+    if (w.effectTabs != nullptr) w.effectTabs->tabBar()->hide();
+    w.effectList = FindWidgetAs<QComboBox>(&root, u"cbx_color_effect", u"combobox");
+    w.sideModeList = FindWidgetAs<QComboBox>(&root, u"cbx_side_color_effect", u"combobox");
+    w.sideLevelSlider = FindWidgetAs<QSlider>(&root, u"bar_side_brightness", u"sliderbar");
+    w.sideLevelLabel = FindWidgetAs<QLabel>(&root, u"text_side_brightness", u"window");
+    for (size_t page = 0; page < 4; ++page) {
+        if (kSpeedSliderIds[page] != 0) {
+            w.speedSliders[page] =
+                FindWidgetAs<QSlider>(&root, kSpeedSliderIds[page], u"sliderbar");
+        }
+        w.brightnessSliders[page] =
+            FindWidgetAs<QSlider>(&root, kBrightnessSliderIds[page], u"sliderbar");
+    }
+    auto radios = [&root](auto ids) {
+        std::vector<QRadioButton*> found;
+        for (int id : ids) {
+            if (auto* radio = FindWidgetAs<QRadioButton>(&root, id, u"radio")) {
+                radio->setChecked(false);
+                found.push_back(radio);
+            }
+        }
+        return found;
+    };
+    w.directionRadios = radios(kDirectionRadioIds);
+    w.variantRadios = radios(kVariantRadioIds);
+    return w;
+}
+
 void SetSliderSilently(QSlider* slider, int position) {
     if (slider == nullptr) return;
     const QSignalBlocker blocker(slider);
@@ -55,8 +98,75 @@ uint8_t SliderByte(const QSlider* slider) {
     return slider == nullptr ? 0 : static_cast<uint8_t>(slider->value() & 0xFF);
 }
 
-LightingPanel::LightingPanel(LightingWidgets widgets, Sender sendMain, Sender sendSide)
-    : w_(std::move(widgets)), sendMain_(std::move(sendMain)), sendSide_(std::move(sendSide)) {}
+LightingPanel::LightingPanel(LightingWidgets widgets, KeyboardController& controller)
+    : w_(std::move(widgets)), controller_(controller) {}
+
+bool LightingPanel::OnEvent(const WidgetEvent& event) {
+    const auto is = [&event](const auto* widget) {
+        return widget != nullptr && widget == event.sender;
+    };
+    const auto any = [&is](const auto& widgets) {
+        return std::any_of(widgets.begin(), widgets.end(), is);
+    };
+    switch (event.kind) {
+        case WidgetEventKind::kClick:
+            if (!any(w_.directionRadios) && !any(w_.variantRadios)) return false;
+            OnMainControlChanged();
+            return true;
+        case WidgetEventKind::kSliderPos:
+            if (any(w_.speedSliders) || any(w_.brightnessSliders)) {
+                OnMainControlChanged();
+            } else if (is(w_.sideLevelSlider)) {
+                OnSideLevelChanged();
+            } else {
+                return false;
+            }
+            return true;
+        case WidgetEventKind::kSelChanged:
+            if (is(w_.effectList)) {
+                OnEffectSelected();
+            } else if (is(w_.sideModeList)) {
+                OnSideModeSelected();
+            } else {
+                return false;
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+void LightingPanel::OnMainLightingChanged(bool reselect) {
+    if (reselect) {
+        ShowMainLightingPanel(true);
+    } else {
+        FollowMainLighting();
+    }
+}
+
+void LightingPanel::OnSideLightChanged(bool reselect) {
+    if (reselect) {
+        ShowSideLightPanel(true);
+    } else {
+        FollowSideLight();
+    }
+}
+
+void LightingPanel::FollowMainLighting() {
+    if (w_.effectList != nullptr) {
+        const QSignalBlocker blocker(w_.effectList);
+        w_.effectList->setCurrentIndex(GetLedEffectStore().sel);
+    }
+    ShowMainLightingPanel(false);
+}
+
+void LightingPanel::FollowSideLight() {
+    if (w_.sideModeList != nullptr) {
+        const QSignalBlocker blocker(w_.sideModeList);
+        w_.sideModeList->setCurrentIndex(GetSideLightStore().sel);
+    }
+    ShowSideLightPanel(false);
+}
 
 int32_t LightingPanel::EffectSelection() const {
     return w_.effectList != nullptr ? w_.effectList->currentIndex() : -1;
@@ -90,38 +200,30 @@ void LightingPanel::ShowMainLightingPanel(bool selectInList) {
 }
 
 void LightingPanel::StoreMainLightingPanel() {
-    LedEffectStore& store = GetLedEffectStore();
     const int32_t sel = EffectSelection();
-    store.SetCurrent(sel);
-    LedEffectEntry* entry = store.GetEntry(sel);
-    if (sel < 0 || entry == nullptr) return;
+    MainLightingValues values;
     if (sel == 0) {
-        entry->brightness = SliderByte(w_.brightnessSliders[kPlainEffectPage]);
-    } else if (sel <= kLastSpeedEffect) {
-        entry->speed = SliderByte(w_.speedSliders[kSpeedEffectPage]);
-        entry->brightness = SliderByte(w_.brightnessSliders[kSpeedEffectPage]);
-        entry->selection = 0;
-    } else {
-        entry->speed = SliderByte(w_.speedSliders[kVariantEffectPage]);
-        entry->brightness = SliderByte(w_.brightnessSliders[kVariantEffectPage]);
+        values.brightness = SliderByte(w_.brightnessSliders[kPlainEffectPage]);
+    } else if (sel > 0 && sel <= kLastSpeedEffect) {
+        values.speed = SliderByte(w_.speedSliders[kSpeedEffectPage]);
+        values.brightness = SliderByte(w_.brightnessSliders[kSpeedEffectPage]);
+    } else if (sel > kLastSpeedEffect) {
+        values.speed = SliderByte(w_.speedSliders[kVariantEffectPage]);
+        values.brightness = SliderByte(w_.brightnessSliders[kVariantEffectPage]);
         // No radio checked keeps the stored colour.
         if (const int variant = CheckedIndex(w_.variantRadios); variant >= 0) {
-            entry->selection = static_cast<uint8_t>(variant + 1);
+            values.variant = variant + 1;
         }
     }
-    store.Save();
+    controller_.SetMainLighting(sel, values);
 }
 
 void LightingPanel::OnEffectSelected() {
-    const int32_t sel = EffectSelection();
-    GetLedEffectStore().SetCurrent(sel);
-    ShowMainLightingPanel(false);
-    sendMain_(sel);
+    controller_.SelectMainEffect(EffectSelection());
 }
 
 void LightingPanel::OnMainControlChanged() {
     StoreMainLightingPanel();
-    sendMain_(EffectSelection());
 }
 
 void LightingPanel::ShowSideLevelLabel() {
@@ -142,27 +244,15 @@ void LightingPanel::ShowSideLightPanel(bool selectInList) {
 }
 
 void LightingPanel::StoreSideLightPanel() {
-    SideLightStore& store = GetSideLightStore();
-    const int32_t sel = SideModeSelection();
-    store.SetCurrent(sel);
-    if (sel >= 0) {
-        if (SideModeEntry* entry = store.GetEntry(sel)) {
-            entry->level = static_cast<uint8_t>(SliderByte(w_.sideLevelSlider) & 0x0F);
-        }
-    }
-    store.Save();
+    controller_.SetSideLight(SideModeSelection(), SliderByte(w_.sideLevelSlider) & 0x0F);
 }
 
 void LightingPanel::OnSideModeSelected() {
-    const int32_t sel = SideModeSelection();
-    GetSideLightStore().SetCurrent(sel);
-    ShowSideLightPanel(false);
-    sendSide_(sel);
+    controller_.SelectSideMode(SideModeSelection());
 }
 
 void LightingPanel::OnSideLevelChanged() {
     StoreSideLightPanel();
-    sendSide_(SideModeSelection());
 }
 
 }  // namespace keydeck

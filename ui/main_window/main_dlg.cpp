@@ -5,35 +5,24 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
-#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QSlider>
 #include <QSystemTrayIcon>
-#include <QTabBar>
-#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/app_settings.h"
-#include "input/hook_snapshot.h"
+#include "controller/program_version.h"
 #include "input/keyboard_hook.h"
-#include "platform/dispatcher.h"
-#include "protocol/lighting_commands.h"
-#include "stores/key_assignment_store.h"
-#include "stores/led_effect_store.h"
-#include "stores/macro_store.h"
-#include "stores/side_light_store.h"
+#include "stores/app_settings.h"
 #include "ui/framework/menu.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/widget_lookup.h"
 #include "ui/main_window/keyboard_access.h"
 #include "ui/widgets/shell_notify_icon.h"
-
-Q_LOGGING_CATEGORY(lcMainDlg, "keydeck.mainwnd")
 
 namespace keydeck {
 
@@ -46,27 +35,20 @@ constexpr QStringView kEnglishButtonName = u"jp";
 // Widget IDs of the table that the window looks up by number.
 constexpr int kIdMoreButton = 0x10001;  // "btn_more"
 constexpr int kIdVersion = 0x10014;
-constexpr std::array<int, 4> kSpeedSliderIds{0x10006, 0x1000A, 0, 0x1000D};
-constexpr std::array<int, 4> kBrightnessSliderIds{0x10007, 0x1000B, 0x1000C, 0x1000E};
-constexpr std::array<int, 2> kDirectionRadioIds{0x10008, 0x10009};
-constexpr std::array<int, 3> kVariantRadioIds{0x1000F, 0x10010, 0x10011};
 
-bool IsMainLightingSlider(const QString& name) {
-    static const QStringList names{
-        QStringLiteral("bar_general_speed_0"),    QStringLiteral("bar_const_brightness_0"),
-        QStringLiteral("bar_general_speed_1"),    QStringLiteral("bar_const_brightness_1"),
-        QStringLiteral("bar_const_brightness_2"), QStringLiteral("bar_general_speed_3"),
-        QStringLiteral("bar_const_brightness_3")};
-    return names.contains(name);
-}
-
-bool IsLightingRadio(int id) {
-    return (id >= kDirectionRadioIds.front() && id <= kDirectionRadioIds.back()) ||
-           (id >= kVariantRadioIds.front() && id <= kVariantRadioIds.back());
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+ControllerPlatform ControllerPlatformOf(MainDlgPlatform& platform) {
+    ControllerPlatform made{platform.hid,
+                            platform.dispatcher,
+                            platform.injector,
+                            platform.launcher,
+                            platform.workstation,
+                            platform.clock,
+                            std::move(platform.taskSleep),
+                            platform.refusals};
+    // The tests hand in their own hook controls; without them the module's.
+    if (platform.setHookPaused) made.setHookPaused = std::move(platform.setHookPaused);
+    if (platform.setHookScope) made.setHookScope = std::move(platform.setHookScope);
+    return made;
 }
 
 }  // namespace
@@ -77,38 +59,29 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       context_(context),
       translators_(translators),
       instanceName_(std::move(instanceName)),
-      platform_(std::move(platform)),
-      device_(platform_.hid),
-      pacer_(platform_.clock),
-      status_(device_, pacer_, *this),
-      taskThread_(platform_.taskSleep),
-      // A queued step wakes the player; with nothing queued the worker sleeps.
-      actions_(KeyAssignmentActions::Services{
-                   platform_.injector,
-                   platform_.launcher,
-                   platform_.workstation,
-                   [this] { taskThread_.Wake(); },
-                   {},
-                   // The picture's key finder needs the keys while it has the focus.
-                   [this](bool capture) {
-                       captureWanted_ = capture;
-                       SetKeyboardHookCapture(capture || keyFinder_.active());
-                   }},
-               taskThread_.KeyStepLock()) {
+      trayAvailable_(std::move(platform.trayAvailable)),
+      loginStart_(platform.loginStart),
+      preferencesFile_(std::move(platform.preferencesFile)),
+      controller_(ControllerPlatformOf(platform)) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
-    AddHookListener(&keyFinder_);
-    AddHookListener(&actions_);
 }
 
 CMainDlg::~CMainDlg() {
-    platform_.refusals.SetListener({});
-    RemoveHookListener(&keyFinder_);
-    RemoveHookListener(&actions_);
-    actions_.SetEditorSink({});
-    notices_.reset();  // no notice arrives for a window that is going
-    taskThread_.Stop(true);
+    controller_.SetKeyFinderEvents({});
+    controller_.SetEditorEvents({});
+    controller_.SetPrompt(nullptr);
+    for (IControllerObserver* view : Views()) controller_.RemoveObserver(view);
+}
+
+std::vector<IControllerObserver*> CMainDlg::Views() {
+    std::vector<IControllerObserver*> views{this};
+    for (IControllerObserver* panel : std::initializer_list<IControllerObserver*>{
+             lighting_.get(), keyPanel_.get(), devicePanel_.get()}) {
+        if (panel != nullptr) views.push_back(panel);
+    }
+    return views;
 }
 
 bool CMainDlg::Create() {
@@ -119,90 +92,44 @@ bool CMainDlg::Create() {
 }
 
 void CMainDlg::LookUpWidgets() {
-    LightingWidgets w;
-    w.effectTabs = FindWidgetAs<QTabWidget>(root_, u"tab_color_effect", u"tabctrl");
-    // The page follows the effect; a tab bar would offer pages the effect ignores.
-    if (w.effectTabs != nullptr) w.effectTabs->tabBar()->hide();
     keyboardImage_ = FindWidgetAs<CoordButtonImage>(root_, u"img_keyboard", u"cbimg");
     if (keyboardImage_ != nullptr) {
         keyboardImage_->SetClickListener(this);
-        keyPanel_ = std::make_unique<KeyAssignmentPanel>(KeyAssignmentPanel::Services{
-            layouts_, *this, *keyboardImage_, [this] { return device_.IsOpen(); },
-            [this] { PublishHookSnapshot(); }});
+        keyPanel_ = std::make_unique<KeyAssignmentPanel>(
+            KeyAssignmentPanel::Services{layouts_, *this, *keyboardImage_, controller_});
     }
-    inListCombo_ = FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox");
-    if (inListCombo_ != nullptr && inListCombo_->count() > 0) inListCombo_->setCurrentIndex(0);
-    w.effectList = FindWidgetAs<QComboBox>(root_, u"cbx_color_effect", u"combobox");
-    w.sideModeList = FindWidgetAs<QComboBox>(root_, u"cbx_side_color_effect", u"combobox");
-    w.sideLevelSlider = FindWidgetAs<QSlider>(root_, u"bar_side_brightness", u"sliderbar");
-    w.sideLevelLabel = FindWidgetAs<QLabel>(root_, u"text_side_brightness", u"window");
-    for (size_t page = 0; page < 4; ++page) {
-        if (kSpeedSliderIds[page] != 0) {
-            w.speedSliders[page] =
-                FindWidgetAs<QSlider>(root_, kSpeedSliderIds[page], u"sliderbar");
-        }
-        w.brightnessSliders[page] =
-            FindWidgetAs<QSlider>(root_, kBrightnessSliderIds[page], u"sliderbar");
-    }
-    auto radios = [this](auto ids) {
-        std::vector<QRadioButton*> found;
-        for (int id : ids) {
-            if (auto* radio = FindWidgetAs<QRadioButton>(root_, id, u"radio")) {
-                radio->setChecked(false);
-                found.push_back(radio);
-            }
-        }
-        return found;
-    };
-    w.directionRadios = radios(kDirectionRadioIds);
-    w.variantRadios = radios(kVariantRadioIds);
-    versionLabel_ = FindWidgetAs<QLabel>(root_, kIdVersion, u"text");
-    accessArea_ = FindWidgetAs<QScrollArea>(root_, u"access_scroll", u"window");
-    accessNotice_ = FindWidgetAs<QLabel>(root_, u"access_notice", u"text");
-    lighting_ = std::make_unique<LightingPanel>(
-        std::move(w), [this](int32_t effect) { SendMainLighting(effect); },
-        [this](int32_t mode) { SendSideLight(mode); });
+    auto* inList = FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox");
+    if (inList != nullptr && inList->count() > 0) inList->setCurrentIndex(0);
+    lighting_ = std::make_unique<LightingPanel>(FindLightingWidgets(*root_), controller_);
+    DevicePanel::Widgets device;
+    device.version = FindWidgetAs<QLabel>(root_, kIdVersion, u"text");
+    device.accessArea = FindWidgetAs<QScrollArea>(root_, u"access_scroll", u"window");
+    device.accessNotice = FindWidgetAs<QLabel>(root_, u"access_notice", u"text");
+    device.group = root_->findChild<QVBoxLayout*>(QStringLiteral("grp_device_l"));
+    devicePanel_ = std::make_unique<DevicePanel>(device, controller_, *this);
 }
 
 void CMainDlg::Initialise() {
     // The mark a later start looks for; kept until the window goes.
     setProperty(kInstanceProperty, instanceName_);
     if (root_ == nullptr) return;
-    notices_ = platform_.hid.WatchDeviceNotices(
-        platform_.dispatcher, [this](const DeviceNotice& notice) { OnDeviceChange(notice); });
     LookUpWidgets();
     PrepareMainWindowKeyboardAccess(*root_);
-    WatchPictureFocus();
-    pacer_.MarkNow();
-    OpenKeyboard();
-    StartBackgroundControls();
-    // The hook and the output keyboard were set up before the window; their
-    // refusals wait in the record. Later ones (a keyboard another program
-    // holds) are shown as they come.
-    TakeAccessRefusals();
-    platform_.refusals.SetListener(
-        [&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)] {
-            dispatcher.Post([window] {
-                if (window) window->TakeAccessRefusals();
-            });
+    for (IControllerObserver* view : Views()) controller_.AddObserver(view);
+    controller_.SetPrompt(devicePanel_.get());
+    if (keyPanel_) {
+        controller_.SetEditorState([this] { return keyPanel_->EditorState(); });
+        controller_.SetEditorEvents([this](uint32_t message, const KeyboardHookEvent& event) {
+            keyPanel_->OnEditorEvent(message, event);
         });
+    }
+    WatchPictureFocus();
+    controller_.Start();
+    StartBackgroundControls();
     // Widgets exist from here on; events before this point had nothing to drive.
     new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_
     lighting_->ShowMainLightingPanel(true);
     lighting_->ShowSideLightPanel(true);
-    taskThread_.Start(this);
-    taskThread_.SetIdlePending([this] { return actions_.HasQueuedSteps(); });
-    taskThread_.SetCallbacks([this](void*) { actions_.PlayNextKeyStep(); }, {}, {});
-    // Hook thread: the editor's events go to it on this thread, stamped with
-    // their own time, so a busy window distorts no recorded gap.
-    actions_.SetEditorSink([&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)](
-                               uint32_t message, const KeyboardHookEvent& event) {
-        dispatcher.Post([window, message, event] {
-            if (window && window->keyPanel_) window->keyPanel_->OnEditorEvent(message, event);
-        });
-    });
-    PostStartupLighting();
-    PublishHookSnapshot();
     if (QWidget* title = root_->findChild<QWidget*>(QStringLiteral("title"))) {
         title->installEventFilter(this);
     }
@@ -210,14 +137,12 @@ void CMainDlg::Initialise() {
 
 void CMainDlg::StartBackgroundControls() {
     const DeviceIdentity& identity = GetAppSettings().identity;
-    std::function<void(bool)> setPaused = platform_.setHookPaused;
-    if (!setPaused) setPaused = SetKeyboardHookPaused;
-    std::function<void(const KeyboardScope&)> setScope = platform_.setHookScope;
-    if (!setScope) setScope = SetKeyboardHookScope;
     background_ = std::make_unique<BackgroundControls>(BackgroundControls::Services{
-        *this, platform_.loginStart, platform_.preferencesFile,
-        static_cast<std::uint16_t>(identity.vid), static_cast<std::uint16_t>(identity.pid),
-        std::move(setPaused), std::move(setScope), [this] { return device_.IsOpen(); }});
+        *this, loginStart_, preferencesFile_, static_cast<std::uint16_t>(identity.vid),
+        static_cast<std::uint16_t>(identity.pid),
+        [this](bool paused) { controller_.SetPaused(paused); },
+        [this](const KeyboardScope& scope) { controller_.SetKeyboardScope(scope); },
+        [this] { return controller_.connected(); }});
     background_->Start();
     background_->AttachTray(FindWidgetAs<SShellNotifyIcon>(root_, u"tray", u"shellnotifyicon"));
 }
@@ -225,12 +150,8 @@ void CMainDlg::StartBackgroundControls() {
 void CMainDlg::WatchPictureFocus() {
     if (keyboardImage_ == nullptr) return;
     keyboardImage_->installEventFilter(this);
-    keyFinder_.SetSink([&dispatcher = platform_.dispatcher, window = QPointer<CMainDlg>(this)](
-                           uint32_t message, const KeyboardHookEvent& event) {
-        dispatcher.Post([window, message, event] {
-            if (window) window->OnTypedKey(message, event);
-        });
-    });
+    controller_.SetKeyFinderEvents(
+        [this](uint32_t message, const KeyboardHookEvent& event) { OnTypedKey(message, event); });
 }
 
 void CMainDlg::OnTypedKey(uint32_t message, const KeyboardHookEvent& event) {
@@ -238,39 +159,6 @@ void CMainDlg::OnTypedKey(uint32_t message, const KeyboardHookEvent& event) {
     if (const auto code = keyPicker_.Feed(message, event)) {
         keyboardImage_->FocusButtonByCode(static_cast<int32_t>(*code));
     }
-}
-
-void CMainDlg::OpenKeyboard() {
-    if (device_.Open(GetAppSettings().identity, nullptr, kHidDefaultAccess)) {
-        status_.QueryFirmwareVersion();
-        status_.ShowFirmwareVersion();
-        RefreshKeyMarks();
-    } else {
-        status_.firmwareVersion = kNoFirmwareVersion;
-        status_.ShowFirmwareVersion();
-    }
-}
-
-void CMainDlg::PostStartupLighting() {
-    // The worker only waits the 2 s; the report is built on this thread when it
-    // leaves, so it carries the effect and record of that moment and never
-    // reads a store while this thread writes it.
-    IDispatcher& dispatcher = platform_.dispatcher;
-    QPointer<CMainDlg> window(this);
-    taskThread_.Post(
-        [&dispatcher, window](void*, int32_t, TaskPayload*, int32_t) {
-            dispatcher.Post([window] {
-                if (window && !window->destroyed_)
-                    window->SendMainLighting(GetLedEffectStore().sel);
-            });
-        },
-        0);
-}
-
-void CMainDlg::PublishHookSnapshot() {
-    actions_.Publish(MakeHookSnapshot(
-        GetKeyAssignmentStore(), GetAppSettings(), GetOwnKeyStore(), device_.IsOpen(),
-        keyPanel_ ? keyPanel_->EditorState() : MacroEditorHookState{}));
 }
 
 void CMainDlg::CentreOnScreen() {
@@ -291,8 +179,7 @@ void CMainDlg::RestoreAndRaise() {
 
 void CMainDlg::Minimise() {
     // Without a notification area nothing could bring a hidden window back.
-    const bool tray = platform_.trayAvailable ? platform_.trayAvailable()
-                                              : QSystemTrayIcon::isSystemTrayAvailable();
+    const bool tray = trayAvailable_ ? trayAvailable_() : QSystemTrayIcon::isSystemTrayAvailable();
     if (tray) {
         hide();
         if (background_) background_->OnHiddenToTray();
@@ -302,45 +189,25 @@ void CMainDlg::Minimise() {
 }
 
 void CMainDlg::OnEvent(const WidgetEvent& event) {
+    if (lighting_ && lighting_->OnEvent(event)) return;
+    if (event.kind != WidgetEventKind::kClick) return;
     const QString& name = event.name;
-    switch (event.kind) {
-        case WidgetEventKind::kClick:
-            if (name == u"btn_close") {
-                close();
-            } else if (name == u"btn_min") {
-                Minimise();
-            } else if (name == u"btn_max") {
-                showMaximized();
-            } else if (name == u"btn_restore") {
-                showNormal();
-            } else if (name == u"zh_cn") {
-                SetLanguage(true);
-            } else if (name == kEnglishButtonName) {
-                SetLanguage(false);
-            } else if (name == u"btn_more") {
-                ShowMoreMenu();
-            } else if (name == u"btn_restore_factory") {
-                RestoreFactorySettings();
-            } else if (IsLightingRadio(event.id)) {
-                lighting_->OnMainControlChanged();
-            }
-            break;
-        case WidgetEventKind::kSliderPos:
-            if (IsMainLightingSlider(name)) {
-                lighting_->OnMainControlChanged();
-            } else if (name == u"bar_side_brightness") {
-                lighting_->OnSideLevelChanged();
-            }
-            break;
-        case WidgetEventKind::kSelChanged:
-            if (name == u"cbx_color_effect") {
-                lighting_->OnEffectSelected();
-            } else if (name == u"cbx_side_color_effect") {
-                lighting_->OnSideModeSelected();
-            }
-            break;
-        default:
-            break;
+    if (name == u"btn_close") {
+        close();
+    } else if (name == u"btn_min") {
+        Minimise();
+    } else if (name == u"btn_max") {
+        showMaximized();
+    } else if (name == u"btn_restore") {
+        showNormal();
+    } else if (name == u"zh_cn") {
+        SetLanguage(true);
+    } else if (name == kEnglishButtonName) {
+        SetLanguage(false);
+    } else if (name == u"btn_more") {
+        ShowMoreMenu();
+    } else if (name == u"btn_restore_factory") {
+        devicePanel_->RestoreFactorySettings();
     }
 }
 
@@ -367,145 +234,38 @@ void CMainDlg::OnCommand(int commandId) {
         // Posted, so the menu that chose it has closed before the window goes.
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     } else if (commandId == kCommandCheckFirmware) {
-        CheckFirmwareUpdate();
+        devicePanel_->CheckFirmwareUpdate();
     } else if (commandId == kCommandStopMacros) {
-        actions_.Panic();
+        controller_.StopAllMacros();
     } else if (commandId == kCommandAssignments && keyPanel_) {
         // Posted, so the menu that chose it has closed before the list opens.
         QMetaObject::invokeMethod(
             this, [this] { keyPanel_->ShowAssignments(); }, Qt::QueuedConnection);
+    } else if (commandId == kCommandAbout) {
+        ShowAbout();
     }
+}
+
+void CMainDlg::ShowAbout() {
+    QMessageBox box(QMessageBox::Information, Tr(QStringLiteral("About KeyDeck")),
+                    QStringLiteral("KeyDeck %1").arg(QString::fromLatin1(ProgramVersion())),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("about"));
+    box.setInformativeText(
+        Tr(QStringLiteral("Lighting, key assignments and macros for your "
+                          "keyboard.")));
+    box.exec();
 }
 
 bool CMainDlg::OnCoordButtonClick(int32_t id, QString name, bool up, uint32_t, QPoint) {
     return keyPanel_ ? keyPanel_->OnCoordButtonClick(id, name, up) : false;
 }
 
-// Without a keyboard no report can reach one: the stores keep the change, and
-// the window does not sleep out a gap that spaces nothing (a slider dragged
-// with the keyboard away would stall at ten steps a second, and the start
-// would wait 100 ms before the window shows). An arrival marks the gap anew.
-void CMainDlg::SendMainLighting(int32_t effect) {
-    if (!device_.IsOpen()) return;
-    keydeck::SendMainLighting(device_, pacer_, GetLedEffectStore(), effect);
-}
-
-void CMainDlg::SendSideLight(int32_t mode) {
-    if (!device_.IsOpen()) return;
-    keydeck::SendSideLight(device_, pacer_, GetSideLightStore(), mode);
-}
-
-void CMainDlg::ResendLighting() {
-    if (!device_.IsOpen()) return;
-    SendMainLighting(GetLedEffectStore().sel);
-    SendSideLight(GetSideLightStore().sel);
-}
-
-void CMainDlg::CheckFirmwareUpdate() {
-    status_.CheckFirmwareUpdate(GetAppSettings().identity);
-    PublishHookSnapshot();
-}
-
-void CMainDlg::RestoreFactorySettings() {
-    status_.RestoreFactorySettings();
-    PublishHookSnapshot();
-}
-
-void CMainDlg::OnDeviceChange(const DeviceNotice& notice) {
-    if (destroyed_) return;
-    status_.OnDeviceChange(notice, GetAppSettings().identity);
-    PublishHookSnapshot();
+void CMainDlg::OnConnectionChanged() {
     if (background_) background_->RefreshTray();
-    // An arrival may have been refused; other threads' refusals are picked up here too,
-    // so nothing wakes the idle program to look.
-    TakeAccessRefusals();
 }
 
-void CMainDlg::TakeAccessRefusals() {
-    // Without the notice the refusals stay in the record until there is one.
-    if (accessNotice_ == nullptr) return;
-    const std::vector<AccessRefusal> fresh = platform_.refusals.TakeNew();
-    if (fresh.empty()) return;
-    for (const AccessRefusal& refusal : fresh) refusals_.push_back(refusal);
-    ShowAccessNotice();
-}
-
-void CMainDlg::ShowAccessNotice() {
-    if (accessNotice_ == nullptr) return;
-    QStringList texts;
-    for (const AccessRefusal& refusal : refusals_) {
-        QString text = Tr(QString::fromUtf8(AccessRefusalText(refusal.access)));
-        if (text.contains(QStringLiteral("%1")))
-            text = text.arg(QString::fromStdString(refusal.node));
-        texts << text;
-    }
-    accessNotice_->setText(texts.join(QStringLiteral("\n\n")));
-    if (accessArea_ != nullptr) accessArea_->setVisible(!refusals_.empty());
-}
-
-void CMainDlg::RefreshKeyMarks() {
-    if (keyboardImage_ == nullptr) return;
-    for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
-        keyboardImage_->SetButtonChecked(record.code, true);
-        QString text = QString::fromStdString(record.name);
-        if (!record.group.empty()) {
-            text += QStringLiteral(" : ") + Tr(QString::fromStdString(record.group));
-        }
-        keyboardImage_->SetButtonText(record.code, text);
-    }
-    keyboardImage_->update();
-}
-
-MessageResult CMainDlg::ShowWarning(std::string_view text, bool ownedByWindow,
-                                    MessageButtons buttons) {
-    QWidget* owner = ownedByWindow ? this : nullptr;
-    if (buttons == MessageButtons::kOk) {
-        keydeck::ShowWarning(owner, FromUtf8(text));
-        return MessageResult::kOk;
-    }
-    return AskWarning(owner, FromUtf8(text)) ? MessageResult::kOk : MessageResult::kCancel;
-}
-
-std::string CMainDlg::Translate(std::string_view text) {
-    return Tr(FromUtf8(text)).toStdString();
-}
-
-void CMainDlg::SetVersionText(std::string_view text) {
-    if (versionLabel_ != nullptr) versionLabel_->setText(FromUtf8(text));
-}
-
-void CMainDlg::ResetMacroEditorSettings() {
-    GetMacroStore().ResetConfig();
-}
-
-void CMainDlg::ClearKeyAssignments() {
-    GetKeyAssignmentStore().Clear();
-    PublishHookSnapshot();
-}
-
-void CMainDlg::ResetLedEffects() {
-    GetLedEffectStore().ResetToDefaults();
-}
-
-void CMainDlg::ResetSideLight() {
-    GetSideLightStore().ResetToDefaults();
-}
-
-void CMainDlg::ShowSideLightPanel(bool reload) {
-    if (lighting_) lighting_->ShowSideLightPanel(reload);
-}
-
-void CMainDlg::ShowMainLightingPanel(bool reload) {
-    if (lighting_) lighting_->ShowMainLightingPanel(reload);
-}
-
-void CMainDlg::ClearKeyMarks() {
-    if (keyboardImage_ == nullptr) return;
-    keyboardImage_->SetButtonChecked(kAllButtons, false);
-    keyboardImage_->update();
-}
-
-void CMainDlg::DestroyWindow() {
+void CMainDlg::OnKeyboardLost() {
     close();
 }
 
@@ -515,7 +275,7 @@ void CMainDlg::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
     if (!destroyed_) {
         destroyed_ = true;
-        taskThread_.Stop(false);
+        controller_.Stop();
         // Start-up ends the message loop on this.
         emit windowDestroyed();
     }
@@ -525,7 +285,7 @@ void CMainDlg::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // A window started hidden is first seen from the tray, maybe long after
     // the hook was refused a keyboard plugged in meanwhile.
-    TakeAccessRefusals();
+    controller_.TakeAccessRefusals();
 }
 
 void CMainDlg::changeEvent(QEvent* event) {
@@ -537,9 +297,8 @@ void CMainDlg::changeEvent(QEvent* event) {
         this,
         [this] {
             if (lighting_) lighting_->ShowSideLevelLabel();
-            status_.ShowFirmwareVersion();
-            ShowAccessNotice();
-            if (device_.IsOpen()) RefreshKeyMarks();
+            if (devicePanel_) devicePanel_->Retranslate();
+            if (keyPanel_ && controller_.connected()) keyPanel_->RefreshKeyMarks();
         },
         Qt::QueuedConnection);
 }
@@ -548,9 +307,8 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == keyboardImage_) {
         if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
             const bool active = event->type() == QEvent::FocusIn;
-            keyFinder_.SetActive(active);
             keyPicker_ = KeyPicker{};
-            SetKeyboardHookCapture(captureWanted_ || active);
+            controller_.SetKeyFinderActive(active);
         }
         return QWidget::eventFilter(watched, event);
     }

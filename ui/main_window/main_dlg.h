@@ -1,42 +1,29 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
-#include "device/hid_device.h"
-#include "input/key_assignment_actions.h"
+#include "controller/keyboard_controller.h"
 #include "input/key_finder.h"
-#include "platform/access_refusals.h"
-#include "protocol/device_status.h"
-#include "protocol/pacing.h"
-#include "tasks/task_thread.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/translator.h"
 #include "ui/framework/ui_context.h"
 #include "ui/framework/widget_events.h"
 #include "ui/main_window/background_controls.h"
+#include "ui/main_window/device_panel.h"
 #include "ui/main_window/key_assignment_panel.h"
 #include "ui/main_window/lighting_panel.h"
 #include "ui/widgets/coord_button_image.h"
 
-class QLabel;
 class QMenu;
-class QScrollArea;
 
 namespace keydeck {
 
-class IDispatcher;
-class IHidPlatform;
-class IKeyInjector;
 class ILoginStart;
-class IProgramLauncher;
-class IWorkstation;
 
 // Menu command IDs the main window handles.
 inline constexpr int kCommandCheckFirmware = 1;
@@ -45,6 +32,7 @@ inline constexpr int kCommandClose = 6;
 inline constexpr int kCommandAssignments = 7;
 // The tray menu's panic entry: every macro stops and every key comes up.
 inline constexpr int kCommandStopMacros = 8;
+inline constexpr int kCommandAbout = 9;
 // The message loop's result when the main window closes.
 inline constexpr int kQuitCode = 1;
 
@@ -71,13 +59,13 @@ struct MainDlgPlatform {
     std::function<void(const KeyboardScope&)> setHookScope{};
 };
 
-// The program's only top-level window, built from "LAYOUT:XML_MAINWND": owner
-// of the keyboard connection, the worker that plays key steps, and the
-// lighting, device status and window controls.
+// The program's only top-level window, built from "LAYOUT:XML_MAINWND": a
+// view of the keyboard controller it owns. It shows the controller's state,
+// hands it the user's changes and says what the controller reports.
 class CMainDlg final : public QWidget,
                        public ICommandTarget,
                        public ICoordButtonClickListener,
-                       private IDeviceStatusWindow {
+                       private IControllerObserver {
     Q_OBJECT
 public:
     CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorManager& translators,
@@ -100,21 +88,11 @@ public:
     QMenu* ShowMoreMenu();
     QWidget* Root() const { return root_; }
 
-    void SendMainLighting(int32_t effect);
-    void SendSideLight(int32_t mode);
-    // The keyboard may have lost its lighting (a sleep): both reports again.
-    void ResendLighting();
+    KeyboardController& controller() { return controller_; }
+    const HidDevice& device() const { return controller_.device(); }
+    int32_t firmwareVersion() const { return controller_.firmwareVersion(); }
+    bool restoring() const { return controller_.restoring(); }
     BackgroundControls* background() const { return background_.get(); }
-    void CheckFirmwareUpdate();
-    void RestoreFactorySettings();
-    void OnDeviceChange(const DeviceNotice& notice);
-    void RefreshKeyMarks() override;
-    // Hands the hook what its decisions read, as this thread sees it now.
-    void PublishHookSnapshot();
-
-    const HidDevice& device() const { return device_; }
-    int32_t firmwareVersion() const { return status_.firmwareVersion; }
-    bool restoring() const { return status_.restoring; }
     // True once the window was closed for good (the program then ends).
     bool destroyed() const { return destroyed_; }
 
@@ -134,56 +112,34 @@ protected:
 private:
     void OnEvent(const WidgetEvent& event);
     void LookUpWidgets();
-    void OpenKeyboard();
     void StartBackgroundControls();
-    void PostStartupLighting();
     void Minimise();
-    // Takes the refusals noted since the last look and shows them with the others.
-    void TakeAccessRefusals();
-    void ShowAccessNotice();
+    void ShowAbout();
     // "Press a key to select it" on the picture while it has the focus.
     void WatchPictureFocus();
     void OnTypedKey(uint32_t message, const KeyboardHookEvent& event);
 
-    // IDeviceStatusWindow
-    MessageResult ShowWarning(std::string_view text, bool ownedByWindow,
-                              MessageButtons buttons) override;
-    std::string Translate(std::string_view text) override;
-    void SetVersionText(std::string_view text) override;
-    void ResetMacroEditorSettings() override;
-    void ClearKeyAssignments() override;
-    void ResetLedEffects() override;
-    void ResetSideLight() override;
-    void ShowSideLightPanel(bool reload) override;
-    void ShowMainLightingPanel(bool reload) override;
-    void ClearKeyMarks() override;
-    void DestroyWindow() override;
+    // The window and its panels, as the controller's observers.
+    std::vector<IControllerObserver*> Views();
+    void OnConnectionChanged() override;
+    void OnKeyboardLost() override;
 
     const LayoutBuilder layouts_;  // a copy: the dialogs are built after the caller's is gone
     UiContext& context_;
     TranslatorManager& translators_;
     QString instanceName_;
-    MainDlgPlatform platform_;
-
-    HidDevice device_;
-    CommandPacer pacer_;   // lastCommandTime
-    DeviceStatus status_;  // firmwareVersion, restoring
-    TaskThread taskThread_;
-    KeyFinder keyFinder_;  // asked before actions_, so it sees assigned keys too
+    std::function<bool()> trayAvailable_;
+    // Kept for the background controls, made once the widgets exist.
+    ILoginStart* loginStart_ = nullptr;
+    std::filesystem::path preferencesFile_;
+    KeyboardController controller_;
     KeyPicker keyPicker_;
-    bool captureWanted_ = false;    // what the assignments ask of the hook
-    KeyAssignmentActions actions_;  // the hook listener and the key-step queue
-    std::unique_ptr<IDeviceNoticeSource> notices_;
 
     QWidget* root_ = nullptr;  // child of this window
     CoordButtonImage* keyboardImage_ = nullptr;
-    QComboBox* inListCombo_ = nullptr;
-    QLabel* versionLabel_ = nullptr;
-    QScrollArea* accessArea_ = nullptr;
-    QLabel* accessNotice_ = nullptr;
-    std::vector<AccessRefusal> refusals_;  // shown, in the order they came
     std::unique_ptr<LightingPanel> lighting_;
     std::unique_ptr<KeyAssignmentPanel> keyPanel_;
+    std::unique_ptr<DevicePanel> devicePanel_;
     std::unique_ptr<QMenu> moreMenu_;
     std::unique_ptr<BackgroundControls> background_;
     bool destroyed_ = false;

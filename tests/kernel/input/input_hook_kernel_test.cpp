@@ -24,7 +24,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_settings.h"
 #include "input/key_assignment_actions.h"
 #include "input/keyboard_hook.h"
 #include "platform/key_injector.h"
@@ -34,6 +33,7 @@
 #include "platform/linux/uinput_output.h"
 #include "platform/program_launcher.h"
 #include "platform/sim/sim_input.h"
+#include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/key_names.h"
 #include "tasks/task_thread.h"

@@ -1,4 +1,4 @@
-#include "app/widget_ids.h"
+#include "ui/framework/widget_ids.h"
 
 #include <algorithm>
 
