@@ -10,6 +10,7 @@
 #include "stores/led_effect_store.h"
 #include "stores/side_light_store.h"
 #include "ui/framework/translator.h"
+#include "ui/widgets/slider_value.h"
 
 namespace keydeck {
 
@@ -47,8 +48,11 @@ void CheckOnly(const std::vector<QRadioButton*>& radios, int index) {
 
 void SetSliderSilently(QSlider* slider, int position) {
     if (slider == nullptr) return;
-    const QSignalBlocker blocker(slider);
-    slider->setValue(position);
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(position);
+    }
+    ShowSliderValue(*slider);
 }
 
 uint8_t SliderByte(const QSlider* slider) {
