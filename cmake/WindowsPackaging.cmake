@@ -35,14 +35,12 @@ install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6
         DESTINATION .)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> DESTINATION platforms)
 install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
-# The MinGW runtime that Qt's libraries use.
+# The MinGW runtime that Qt's libraries use, stripped, beside Qt's own DLLs.
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                    OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT EXISTS "${dll_path}")
-        message(FATAL_ERROR "the MinGW runtime ${dll} is missing (${dll_path})")
+    if(NOT EXISTS "${KEYDECK_QT_MINGW_PREFIX}/bin/${dll}")
+        message(FATAL_ERROR "the MinGW runtime ${dll} is missing in ${KEYDECK_QT_MINGW_PREFIX}/bin")
     endif()
-    install(FILES ${dll_path} DESTINATION .)
+    install(FILES ${KEYDECK_QT_MINGW_PREFIX}/bin/${dll} DESTINATION .)
 endforeach()
 
 set(KEYDECK_DEPLOY_DIR ${CMAKE_BINARY_DIR}/deploy/KeyDeck)

@@ -47,9 +47,14 @@ options=(
 
 # Debian's source leaves out Wacom's wintab headers, which the Windows platform
 # plugin's tablet support includes: that part is built only where they exist.
-# KeyDeck takes no pen input; the rest of the plugin is unchanged.
+# KeyDeck takes no pen input; the rest of the plugin is unchanged. And the
+# plugin asks for the DirectWrite font database where Gui builds it only
+# together with Direct2D: the plugin now asks under the same condition (the
+# default GDI font database is the one in use either way).
 patch_source() {
     local dir=$1/src/plugins/platforms/windows
+    sed -i 's/QT_CONFIG(directwrite3)/(QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d))/' \
+        "$dir/qwindowsintegration.cpp"
     sed -i 's/QT_CONFIG(tabletevent)/(QT_CONFIG(tabletevent) \&\& __has_include(<wintab.h>))/' \
         "$dir/qwindowscontext.cpp" "$dir/qwindowspointerhandler.cpp" "$dir/qwindowspointerhandler.h"
     sed -i 's|CONDITION QT_FEATURE_tabletevent$|CONDITION QT_FEATURE_tabletevent AND EXISTS "${QtBase_SOURCE_DIR}/src/3rdparty/wintab/wintab.h"|' \
@@ -118,6 +123,7 @@ cmake --install "$work/build" --strip >"$work/install.log" 2>&1 ||
 # The runtime DLLs the Qt DLLs need, so a deploy step finds them in one place.
 for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
     cp "$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")" "$prefix/bin/"
+    x86_64-w64-mingw32-strip --strip-unneeded "$prefix/bin/$dll"
 done
 echo "$(($(date +%s) - start))" >"$prefix/.build-seconds"
 touch "$prefix/.complete"

@@ -16,6 +16,7 @@
 #include "ui/macro_editor/macro_record_dlg.h"
 #include "ui/widgets/coord_button_image.h"
 #include "ui/widgets/key_navigation.h"
+#include "ui/widgets/slider_value.h"
 #include "ui/widgets/spoken_key_names.h"
 
 namespace keydeck {
@@ -173,6 +174,21 @@ TEST_F(KeyboardAccessTest, EveryPageOfEffectSettingsIsReachedWithItsRadios) {
     for (const char* radio :
          {"radio_loader_left_3", "radio_loader_center_3", "radio_loader_right_3"})
         EXPECT_TRUE(radios.contains(QString::fromLatin1(radio))) << radio;
+}
+
+TEST_F(KeyboardAccessTest, EverySliderLabelShowsThePositionTheProgramSet) {
+    OpenActive();
+    const auto checkAll = [this](const char* when) {
+        for (auto* slider : window_->findChildren<QSlider*>()) {
+            auto* label = window_->findChild<QLabel*>(slider->objectName() + "_value");
+            ASSERT_NE(label, nullptr) << slider->objectName().toStdString();
+            EXPECT_EQ(label->text(), SliderValueText(*slider))
+                << when << ": " << slider->objectName().toStdString();
+        }
+    };
+    checkAll("as loaded");
+    Type(Qt::Key_Up);  // another effect: its stored speed and brightness are set
+    checkAll("after the effect changed");
 }
 
 TEST_F(KeyboardAccessTest, EveryLightingControlAndTheRestoreFromTheKeyboard) {

@@ -12,7 +12,7 @@ KEYDECK_WIDGET_MAP=$(winpath "$map") wine64 "$WORK/KeyDeck/keydeck-demo.exe" \
     >"$WORK/reports.txt" 2>"$WORK/stderr.txt" &
 session_pids+=($!)
 
-wait_until 30 test -n "$(visible_window KeyDeck)" || fail "no window titled KeyDeck within 30 s"
+wait_until 30 'test -n "$(visible_window KeyDeck)"' || fail "no window titled KeyDeck within 30 s"
 echo "window mapped"
 # 07 F1: the version query; 07 FF FF: the main lighting report.
 wait_until 30 grep -q '^feature 07 F1' "$WORK/reports.txt" || fail "no version query"
@@ -23,7 +23,7 @@ lighting_line=$(grep -n '^feature 07 FF FF' "$WORK/reports.txt" | head -n1 | cut
 [ "$lighting_line" -gt "$query_line" ] || fail "the lighting report came before the version query"
 echo "start-up: $first"
 
-wait_until 30 test -n "$(widget_field "$map" cbx_color_effect 2)" || fail "no place for cbx_color_effect"
+wait_until 30 'test -n "$(widget_field "$map" cbx_color_effect 2)"' || fail "no place for cbx_color_effect"
 # The window as Windows draws it, for the README (docs/screenshots/windows_main_en.png).
 sleep 1
 xwd -silent -id "$(visible_window KeyDeck)" | convert xwd:- "$WORK/windows_main_en.png" ||
@@ -31,16 +31,18 @@ xwd -silent -id "$(visible_window KeyDeck)" | convert xwd:- "$WORK/windows_main_
 x=$(($(widget_field "$map" cbx_color_effect 2) + $(widget_field "$map" cbx_color_effect 4) / 2))
 y=$(($(widget_field "$map" cbx_color_effect 3) + $(widget_field "$map" cbx_color_effect 5) / 2))
 before=$(widget_field "$map" cbx_color_effect 6)
+# Byte 3 is the effect. The start-up may send its report more than once: the
+# wheel's report is the first one after it with another effect.
+lighting() { grep '^feature 07 FF FF' "$WORK/reports.txt"; }
+effect=$(lighting | tail -n1 | awk '{print $5}')
+sent_before=$(lighting | wc -l)
 xdotool mousemove "$x" "$y"
 sleep 0.5
 xdotool click 5  # wheel down: the next effect
-wait_until 30 test "$(grep -c '^feature 07 FF FF' "$WORK/reports.txt")" -gt 1 ||
-    fail "no lighting report after the wheel turn at $x,$y"
-second=$(grep '^feature 07 FF FF' "$WORK/reports.txt" | sed -n 2p)
-after=$(widget_field "$map" cbx_color_effect 6)
-echo "after the wheel: $second ($before -> $after)"
-# Byte 3 is the effect.
-[ "$(awk '{print $5}' <<<"$first")" != "$(awk '{print $5}' <<<"$second")" ] ||
-    fail "the effect byte did not change: $first / $second"
-[ "$before" != "$after" ] || fail "the box still shows $before"
+new_effect() { lighting | tail -n +$((sent_before + 1)) | awk '{print $5}' | grep -v "^$effect\$" | head -n1; }
+wait_until 30 'test -n "$(new_effect)"' ||
+    fail "no lighting report with a new effect after the wheel turn at $x,$y (effect $effect)"
+wait_until 30 'test "$(widget_field "$map" cbx_color_effect 6)" != "$before"' ||
+    fail "the box still shows $before"
+echo "after the wheel: effect $effect -> $(new_effect) ($before -> $(widget_field "$map" cbx_color_effect 6))"
 echo "PASS"

@@ -25,7 +25,7 @@ wait_until 60 grep -q '^feature 07 FF FF' "$WORK/reports.txt" || fail "the probe
 log=$WORK/typed.txt
 wine64 "$WORK/$(basename "$typing")" "$(winpath "$log")" >/dev/null 2>&1 &
 session_pids+=($!)
-wait_until 30 test -n "$(visible_window 'KeyDeck typing log')" || fail "no typing window"
+wait_until 30 'test -n "$(visible_window "KeyDeck typing log")"' || fail "no typing window"
 window=$(visible_window 'KeyDeck typing log')
 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 sleep 1
@@ -33,7 +33,7 @@ for key in a c a; do
     xdotool key --delay 100 "$key"
     sleep 0.5
 done
-wait_until 15 test "$(wc -c <"$log" 2>/dev/null || echo 0)" -ge 3 ||
+wait_until 15 'test "$(wc -c <"$log" 2>/dev/null || echo 0)" -ge 3' ||
     fail "the window got \"$(cat "$log" 2>/dev/null)\" for a c a"
 typed=$(cat "$log")
 echo "typed a c a, the window got: $typed"

@@ -21,11 +21,11 @@ rc=0
 timeout 120 wine64 "$WORK/KeyDeck/keydeck.exe" >"$WORK/second.txt" 2>&1 || rc=$?
 [ "$rc" -eq 0 ] || fail "the second start exited $rc"
 echo "second start exited 0"
-wait_until 30 test -n "$(visible_window KeyDeck)" || fail "the first window did not come forward"
+wait_until 30 'test -n "$(visible_window KeyDeck)"' || fail "the first window did not come forward"
 [ "$(xdotool search --onlyvisible --name '^KeyDeck$' | wc -l)" -eq 1 ] ||
     fail "more than one KeyDeck window"
 kill -0 "$first" || fail "the first instance ended"
-wait_until 30 test "$(widget_field "$map" version 6)" = "No keyboard connected" ||
+wait_until 30 'test "$(widget_field "$map" version 6)" = "No keyboard connected"' ||
     fail "the version label says \"$(widget_field "$map" version 6)\""
 echo "first window shown: $(widget_field "$map" version 6)"
 echo "PASS"

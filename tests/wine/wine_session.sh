@@ -1,7 +1,9 @@
 # Sourced by the Wine tests: a private X display (Xvfb) and a fresh Wine
 # prefix under the build tree for one test, torn down however the test ends.
 #   wine_session_start NAME     sets DISPLAY, WINEPREFIX, WORK (a clean folder)
-#   wait_until SECONDS CMD...   runs CMD until it succeeds or the time is up
+#   wait_until SECONDS CMD...   runs CMD until it succeeds or the time is up; a
+#                               CMD given as one quoted string is evaluated anew
+#                               each time (so its $(...) is read again)
 #   fail TEXT                   says why and ends the test
 set -euo pipefail
 export PATH="/usr/lib/wine:$PATH"
@@ -21,7 +23,7 @@ wait_until() {
     local seconds=$1
     shift
     local end=$((SECONDS + seconds))
-    until "$@"; do
+    until if [ $# -eq 1 ]; then eval "$1"; else "$@"; fi; do
         [ "$SECONDS" -lt "$end" ] || return 1
         sleep 0.5
     done

@@ -15,6 +15,7 @@
 #include "ui/framework/translator.h"
 #include "ui/framework/widget_events.h"
 #include "ui/framework/widget_lookup.h"
+#include "ui/widgets/slider_value.h"
 
 namespace keydeck {
 
@@ -90,8 +91,11 @@ LightingWidgets FindLightingWidgets(QWidget& root) {
 
 void SetSliderSilently(QSlider* slider, int position) {
     if (slider == nullptr) return;
-    const QSignalBlocker blocker(slider);
-    slider->setValue(position);
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(position);
+    }
+    ShowSliderValue(*slider);
 }
 
 uint8_t SliderByte(const QSlider* slider) {

@@ -109,6 +109,14 @@ SliderValueLabel* AddSliderValueLabel(QSlider& slider) {
     return nullptr;
 }
 
+void ShowSliderValue(const QSlider& slider) {
+    QWidget* parent = slider.parentWidget();
+    if (parent == nullptr) return;
+    if (auto* label = parent->findChild<SliderValueLabel*>(
+            slider.objectName() + QStringLiteral("_value"), Qt::FindDirectChildrenOnly))
+        label->Show();
+}
+
 void InstallSliderAccessibility() {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(SliderFactory); });
