@@ -38,7 +38,7 @@ struct PlatformServices {
     std::function<std::unique_ptr<ILoginStart>()> makeLoginStart{};
     // Added to the single-instance name: the demo's own, so that a demo left
     // running never answers a start of the real program.
-    std::string instanceSuffix;
+    std::string instanceSuffix{};
 };
 
 // The exit code when the program cannot start (its resources are missing).

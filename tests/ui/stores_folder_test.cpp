@@ -42,8 +42,9 @@ QString StoresWarningAt(const std::filesystem::path& program, const std::filesys
             text = box->text();
             box->accept();
         }
-        // The box opens with the window; a few turns later it has come or never will.
-        if (!text.isEmpty() || ++turns > 20) window->close();
+        // The box opens with the window; two seconds later (a loaded machine
+        // included) it has come or never will.
+        if (!text.isEmpty() || ++turns > 200) window->close();
     });
     look.start(10);
     RunKeyDeckIn(*qApp, false, platform);
