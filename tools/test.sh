@@ -94,6 +94,7 @@ step "Windows build (MinGW-w64), packages, and tests under Wine and Xvfb"
 tools/fetch-mingw-deps.sh build/deps/pugixml
 # Qt for Windows from Debian's source; cached outside the build tree.
 qt_mingw=$(tools/build-qt-mingw.sh -j"$jobs" | tail -n 1)
+timed qt-for-windows
 cmake --preset mingw -DKEYDECK_QT_MINGW_PREFIX="$qt_mingw" >/dev/null
 cmake --build --preset mingw -j "$jobs"
 cmake --build --preset mingw --target keydeck_windows_packages
