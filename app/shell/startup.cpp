@@ -8,8 +8,8 @@
 
 #include "app/shell/bus/instance_bus.h"
 #include "app/shell/sleep_signal.h"
-#include "app/shell/widget_map.h"
 #include "app/shell/verbs.h"
+#include "app/shell/widget_map.h"
 #include "controller/program_version.h"
 #include "input/keyboard_hook.h"
 #include "input/sleep_guard.h"

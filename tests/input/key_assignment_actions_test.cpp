@@ -321,8 +321,7 @@ TEST_F(KeyAssignmentActionsTest, FineTimerOnlyWhileStepsAreQueued) {
     const auto timer = std::make_shared<TimerLog>();
     {
         KeyAssignmentActions actions{
-            {injector_, launcher_, workstation_, {}, FakeClock(), {}, timer},
-            lock_};
+            {injector_, launcher_, workstation_, {}, FakeClock(), {}, timer}, lock_};
         actions.Publish(MakeHookSnapshot(store_, settings_, true, {}));
         int code = 0;
         KeyboardHookEvent event;
