@@ -23,7 +23,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-
     QPointer<QSlider> slider_;
 };
 
