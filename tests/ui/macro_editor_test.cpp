@@ -1039,11 +1039,12 @@ TEST_F(MacroEditorTest, RecordedMacroPlaysWhenItsKeyIsReleased) {
         EXPECT_EQ(sent[i].vk, expected[i % 4].first);
         EXPECT_EQ((sent[i].flags & kKeyEventFKeyUp) != 0, expected[i % 4].second);
         EXPECT_EQ(sent[i].extraInfo, kInjectedEventMarker);
-        // Steps keep their deadlines from the start of their run, 30 ms a step;
-        // the run starts a moment before its first key is sent.
-        const size_t inRun = i % 4;
-        EXPECT_GE(sent[i].at - sent[i - inRun].at,
-                  std::chrono::milliseconds(30 * inRun) - std::chrono::milliseconds(1));
+        // Both passes are one run: every step keeps its deadline from the run's
+        // start (30 ms a step; the pass's last step has none), however late an
+        // earlier step went out. The run starts a moment before its first key.
+        constexpr int kDeadlineMs[] = {0, 30, 60, 90, 90, 120, 150, 180};
+        EXPECT_GE(sent[i].at - sent[0].at,
+                  std::chrono::milliseconds(kDeadlineMs[i]) - std::chrono::milliseconds(1));
     }
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_EQ(injector_.sent().size(), 8u);
