@@ -194,9 +194,10 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         const std::unique_ptr<QObject> sleepWatch = WatchSystemSleep(
             [&sleepGuard](bool sleeping) { sleepGuard.OnPrepareForSleep(sleeping); });
         // Scripts and later starts' verbs reach the same controller.
-        const auto service = ServeInstance(
-            mainDlg.controller(), InstanceActions{[&mainDlg] { mainDlg.RestoreAndRaise(); },
-                                                  [&mainDlg] { mainDlg.close(); }});
+        const auto service =
+            ServeInstance(mainDlg.controller(), dispatcher,
+                          InstanceActions{[&mainDlg] { mainDlg.RestoreAndRaise(); },
+                                          [&mainDlg] { mainDlg.close(); }});
         if (platform.onWindowReady) platform.onWindowReady(mainDlg, dispatcher);
         std::unique_ptr<WidgetMapWriter> widgetMap;
         if (const QString mapFile = qEnvironmentVariable("KEYDECK_WIDGET_MAP"); !mapFile.isEmpty())

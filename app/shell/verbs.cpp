@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/shell/startup.h"
+#include "controller/instance_verbs.h"
 #include "controller/keyboard_controller.h"
 #include "platform/dispatcher.h"
 #include "platform/hid_diagnostics.h"
@@ -16,17 +17,6 @@ namespace keydeck {
 
 namespace {
 
-// Collects what the one-off controller reports.
-class OutcomeObserver final : public IControllerObserver {
-public:
-    void OnStoreSaveFailed(StoreKind, const std::filesystem::path& file) override {
-        failures += "keydeck: could not save " + file.string() + "\n";
-    }
-    void OnReportRefused(ReportKind) override { refused = true; }
-    std::string failures;
-    bool refused = false;
-};
-
 void Print(const VerbOutcome& outcome) {
     std::fputs(outcome.out.c_str(), stdout);
     std::fputs(outcome.err.c_str(), stderr);
@@ -37,15 +27,8 @@ void Print(const VerbOutcome& outcome) {
 }  // namespace
 
 VerbOutcome RunVerbHere(const CommandLine& line, PlatformServices& platform) {
-    if (line.verb == Verb::kLighting) {
-        if (const auto why = CheckMainLighting(line.effect, line.values)) {
-            return {kExitUsage, {}, "keydeck: " + *why + "\n"};
-        }
-    } else if (line.verb == Verb::kSide) {
-        if (const auto why = CheckSideLight(line.mode, line.level)) {
-            return {kExitUsage, {}, "keydeck: " + *why + "\n"};
-        }
-    }
+    // A value out of range opens nothing.
+    if (auto refused = CheckVerbValues(line)) return *refused;
     // Standard output carries the verb's answer alone (a script reads it).
     const ScopedHidLogSink diagnostics(
         [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); });
@@ -63,36 +46,9 @@ VerbOutcome RunVerbHere(const CommandLine& line, PlatformServices& platform) {
     KeyboardController controller(ControllerPlatform{platform.hid, dispatcher, platform.injector,
                                                      platform.launcher, platform.workstation, clock,
                                                      SleepFor, refusals});
-    OutcomeObserver observer;
-    controller.AddObserver(&observer);
     controller.OpenKeyboard();
     controller.TakeAccessRefusals();
-    if (line.verb == Verb::kLighting) {
-        controller.SetMainLighting(line.effect, line.values);
-    } else if (line.verb == Verb::kSide) {
-        controller.SetSideLight(line.mode, line.level);
-    }
-    StatusReport status;
-    status.connected = controller.connected();
-    status.firmware = FirmwareVersionString(controller.firmwareVersion());
-    status.effect = controller.effect();
-    status.sideMode = controller.sideMode();
-    for (const AccessRefusal& refusal : controller.accessRefusals()) {
-        status.accessProblems.emplace_back(AccessRefusalMessage(refusal));
-    }
-    VerbOutcome outcome;
-    const bool change = line.verb != Verb::kStatus;
-    if (!change || line.json) outcome.out = FormatStatus(status, line.json);
-    outcome.err = observer.failures;
-    if (!observer.failures.empty() || observer.refused) {
-        outcome.exitCode = kExitFailed;
-        if (observer.refused) outcome.err += "keydeck: the keyboard did not take the report\n";
-    } else if (change && !status.connected) {
-        outcome.exitCode = kExitNotConnected;
-        outcome.err += "keydeck: stored; no keyboard is connected\n";
-    }
-    controller.RemoveObserver(&observer);
-    return outcome;
+    return RunVerbOn(controller, line, nullptr);
 }
 
 int RunVerb(const CommandLine& line, PlatformServices& platform) {

@@ -140,7 +140,8 @@ QList<BusAssignment> KeyDeckBusObject::ListAssignments() {
     return list;
 }
 
-std::unique_ptr<IInstanceService> ServeInstance(KeyboardController& controller,
+// The bus calls in on the controller's thread already.
+std::unique_ptr<IInstanceService> ServeInstance(KeyboardController& controller, IDispatcher&,
                                                 InstanceActions actions) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
