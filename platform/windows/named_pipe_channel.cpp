@@ -116,6 +116,8 @@ public:
 
     // Takes the name; false when another process holds it or the system refuses.
     bool Start(const std::wstring& userSid) {
+        lock_ = UniqueHandle(::CreateMutexW(nullptr, FALSE, PipeServerLockName(path_).c_str()));
+        if (!lock_ || ::GetLastError() == ERROR_ALREADY_EXISTS) return false;
         const std::wstring sddl = PipeSecurity(userSid);
         if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
                                                                     security_.out(), nullptr)) {
@@ -201,6 +203,7 @@ private:
     std::size_t maxRequest_;
     PipeHandler handler_;
     LocalMemory<void> security_;
+    UniqueHandle lock_;  // held while serving
     UniqueHandle stop_;
     UniqueHandle io_;
     std::thread thread_;
@@ -211,6 +214,12 @@ private:
 std::wstring PipePath(const std::string& base, const std::wstring& userSid, uint32_t sessionId) {
     return L"\\\\.\\pipe\\" + WideFromUtf8(base) + L"-" + userSid + L"-" +
            std::to_wstring(sessionId);
+}
+
+std::wstring PipeServerLockName(const std::wstring& pipePath) {
+    constexpr std::wstring_view kPrefix = L"\\\\.\\pipe\\";
+    const std::wstring_view path(pipePath);
+    return std::wstring(path.substr(path.rfind(kPrefix, 0) == 0 ? kPrefix.size() : 0)) + L".server";
 }
 
 std::wstring PipeSecurity(const std::wstring& userSid) {

@@ -49,6 +49,9 @@ std::wstring PipePath(const std::string& base, const std::wstring& userSid, uint
 // The same for the calling process's user and session; empty when the
 // system does not say who that is.
 std::wstring PipePathForThisSession(const std::string& base);
+// The named mutex the serving process holds beside the pipe, so that one
+// process alone serves it even where the system lets a second create it.
+std::wstring PipeServerLockName(const std::wstring& pipePath);
 // The security descriptor that lets `userSid` alone open the pipe.
 std::wstring PipeSecurity(const std::wstring& userSid);
 

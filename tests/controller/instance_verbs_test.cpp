@@ -185,7 +185,9 @@ TEST_F(InstanceVerbsTest, TheRunningInstanceAnswersEveryVerb) {
         for (const std::string& part : c.outHas) {
             EXPECT_NE(outcome.out.find(part), std::string::npos) << outcome.out;
         }
-        if (c.outHas.empty()) EXPECT_EQ(outcome.out, "");
+        if (c.outHas.empty()) {
+            EXPECT_EQ(outcome.out, "");
+        }
         if (c.errHas.empty()) {
             EXPECT_EQ(outcome.err, "");
         } else {
@@ -238,9 +240,9 @@ TEST_F(InstanceVerbsTest, WhatWentWrongIsInTheExitCode) {
     LoadStores(dir_.path());
 
     keyboard_.Unplug();
-    dispatcher_.RunFor(std::chrono::seconds(5), [&] { return !controller.connected(); });
-    ASSERT_FALSE(controller.connected());
-    outcome = RunVerbOn(controller, Lighting(7, {}, true), &none);
+    KeyboardController& offline = Open();
+    ASSERT_FALSE(offline.connected());
+    outcome = RunVerbOn(offline, Lighting(7, {}, true), &none);
     EXPECT_EQ(outcome.exitCode, kExitNotConnected);
     EXPECT_EQ(outcome.err, "keydeck: stored; no keyboard is connected\n");
     EXPECT_NE(outcome.out.find("\"connected\":false"), std::string::npos) << outcome.out;

@@ -41,6 +41,10 @@ TEST(NamedPipeChannel, NamesAndSecurityAreTheUsersOwn) {
     for (const auto& c : cases) {
         EXPECT_EQ(PipePath(c.base, c.sid, c.session), c.path);
         EXPECT_EQ(PipeSecurity(c.sid), c.security);
+        // No backslash: the system takes none in an object's own name.
+        const std::wstring lock = PipeServerLockName(c.path);
+        EXPECT_EQ(lock, c.path.substr(9) + L".server");
+        EXPECT_EQ(lock.find(L'\\'), std::wstring::npos);
     }
     // This process's user and session stand in the name.
     const std::wstring here = PipePathForThisSession("KeyDeck");
