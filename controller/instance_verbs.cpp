@@ -2,29 +2,29 @@
 
 #include "controller/controller_observer.h"
 #include "controller/keyboard_controller.h"
+#include "platform/text.h"
 #include "stores/key_assignment_store.h"
 
 namespace keydeck {
 
 namespace {
 
-// Collects what the controller reports while one verb runs.
-class OutcomeObserver final : public IControllerObserver {
+// Collects what the controller reports while one change is made.
+class ChangeObserver final : public IControllerObserver {
 public:
-    explicit OutcomeObserver(KeyboardController& controller) : controller_(controller) {
+    explicit ChangeObserver(KeyboardController& controller) : controller_(controller) {
         controller_.AddObserver(this);
     }
-    ~OutcomeObserver() override { controller_.RemoveObserver(this); }
-    OutcomeObserver(const OutcomeObserver&) = delete;
-    OutcomeObserver& operator=(const OutcomeObserver&) = delete;
+    ~ChangeObserver() override { controller_.RemoveObserver(this); }
+    ChangeObserver(const ChangeObserver&) = delete;
+    ChangeObserver& operator=(const ChangeObserver&) = delete;
 
     void OnStoreSaveFailed(StoreKind, const std::filesystem::path& file) override {
-        failures += "keydeck: could not save " + file.string() + "\n";
+        result.unsaved.push_back(file);
     }
-    void OnReportRefused(ReportKind) override { refused = true; }
+    void OnReportRefused(ReportKind) override { result.refused = true; }
 
-    std::string failures;
-    bool refused = false;
+    ChangeResult result;
 
 private:
     KeyboardController& controller_;
@@ -40,12 +40,26 @@ VerbOutcome Assignments(bool json) {
 
 }  // namespace
 
+std::optional<std::string> VerbValuesProblem(const CommandLine& line) {
+    if (line.verb == Verb::kLighting) return CheckMainLighting(line.effect, line.values);
+    if (line.verb == Verb::kSide) return CheckSideLight(line.mode, line.level);
+    return std::nullopt;
+}
+
 std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line) {
-    std::optional<std::string> why;
-    if (line.verb == Verb::kLighting) why = CheckMainLighting(line.effect, line.values);
-    if (line.verb == Verb::kSide) why = CheckSideLight(line.mode, line.level);
+    const std::optional<std::string> why = VerbValuesProblem(line);
     if (!why) return std::nullopt;
     return VerbOutcome{kExitUsage, {}, "keydeck: " + *why + "\n"};
+}
+
+ChangeResult ApplyChange(KeyboardController& controller, const CommandLine& line) {
+    ChangeObserver observer(controller);
+    if (line.verb == Verb::kLighting) {
+        controller.SetMainLighting(line.effect, line.values);
+    } else if (line.verb == Verb::kSide) {
+        controller.SetSideLight(line.mode, line.level);
+    }
+    return observer.result;
 }
 
 StatusReport ReadStatus(const KeyboardController& controller, bool running) {
@@ -83,19 +97,16 @@ VerbOutcome RunVerbOn(KeyboardController& controller, const CommandLine& line,
     }
 
     // A change: what it left behind, and whether a keyboard took it.
-    OutcomeObserver observer(controller);
-    if (line.verb == Verb::kLighting) {
-        controller.SetMainLighting(line.effect, line.values);
-    } else {
-        controller.SetSideLight(line.mode, line.level);
-    }
+    const ChangeResult change = ApplyChange(controller, line);
     const StatusReport status = ReadStatus(controller, running);
     VerbOutcome outcome;
     if (line.json) outcome.out = FormatStatus(status, true);
-    outcome.err = observer.failures;
-    if (!observer.failures.empty() || observer.refused) {
+    for (const std::filesystem::path& file : change.unsaved) {
+        outcome.err += "keydeck: could not save " + PathToUtf8(file) + "\n";
+    }
+    if (!change.unsaved.empty() || change.refused) {
         outcome.exitCode = kExitFailed;
-        if (observer.refused) outcome.err += "keydeck: the keyboard did not take the report\n";
+        if (change.refused) outcome.err += "keydeck: the keyboard did not take the report\n";
     } else if (!status.connected) {
         outcome.exitCode = kExitNotConnected;
         outcome.err += "keydeck: stored; no keyboard is connected\n";

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controller/command_line.h"
 
@@ -28,8 +30,21 @@ struct VerbOutcome {
 // The controller's state as `keydeck status` shows it.
 StatusReport ReadStatus(const KeyboardController& controller, bool running);
 
-// The usage error of a verb with a value out of range; none when it can run.
+// Why a verb's values cannot be taken (one out of range); none when they can.
+std::optional<std::string> VerbValuesProblem(const CommandLine& line);
+// The same as the usage error the command line prints.
 std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line);
+
+// What a lighting or side-light change left behind besides the stores in
+// memory: the files that could not be saved, and whether the keyboard
+// refused the report.
+struct ChangeResult {
+    std::vector<std::filesystem::path> unsaved;
+    bool refused = false;
+};
+// Makes the change `line` asks for (a lighting or side verb whose values
+// CheckVerbValues took) as the window would: stored, saved and sent.
+ChangeResult ApplyChange(KeyboardController& controller, const CommandLine& line);
 
 // Runs a verb against `controller` on its thread, as the window would make
 // the change: checked, stored, sent, and what failed told. With `instance`

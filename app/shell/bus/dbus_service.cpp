@@ -6,7 +6,9 @@
 #include <QDBusMetaType>
 #include <QLoggingCategory>
 
+#include "controller/instance_verbs.h"
 #include "controller/keyboard_controller.h"
+#include "platform/text.h"
 #include "stores/key_assignment_store.h"
 
 Q_LOGGING_CATEGORY(lcBus, "keydeck.bus")
@@ -62,8 +64,8 @@ int KeyDeckBusObject::sideMode() const {
 
 QStringList KeyDeckBusObject::accessProblems() const {
     QStringList problems;
-    for (const AccessRefusal& refusal : controller_.accessRefusals()) {
-        problems << QString::fromStdString(AccessRefusalMessage(refusal));
+    for (const std::string& problem : ReadStatus(controller_, true).accessProblems) {
+        problems << QString::fromStdString(problem);
     }
     return problems;
 }
@@ -93,33 +95,39 @@ void KeyDeckBusObject::Announce() {
 
 void KeyDeckBusObject::SetMainLighting(int effect, int brightness, int speed, int direction,
                                        int variant) {
-    const MainLightingValues values{brightness, speed, direction, variant};
-    if (const auto why = CheckMainLighting(effect, values)) {
-        sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(*why));
-        return;
-    }
-    refused_ = false;
-    controller_.SetMainLighting(effect, values);
-    FinishCall();
+    CommandLine line;
+    line.action = CommandAction::kVerb;
+    line.verb = Verb::kLighting;
+    line.effect = effect;
+    line.values = {brightness, speed, direction, variant};
+    Change(line);
 }
 
 void KeyDeckBusObject::SetSideLight(int mode, int level) {
-    if (const auto why = CheckSideLight(mode, level)) {
+    CommandLine line;
+    line.action = CommandAction::kVerb;
+    line.verb = Verb::kSide;
+    line.mode = mode;
+    line.level = level;
+    Change(line);
+}
+
+void KeyDeckBusObject::Change(const CommandLine& line) {
+    if (const std::optional<std::string> why = VerbValuesProblem(line)) {
         sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(*why));
         return;
     }
-    refused_ = false;
-    controller_.SetSideLight(mode, level);
-    FinishCall();
-}
-
-void KeyDeckBusObject::FinishCall() {
-    if (refused_ && calledFromDBus()) {
+    const ChangeResult result = ApplyChange(controller_, line);
+    if (!calledFromDBus()) return;
+    if (result.refused) {
         sendErrorReply(QStringLiteral("org.keydeck.KeyDeck1.Error.NotTaken"),
                        QStringLiteral("the keyboard did not take the report; the change is "
                                       "stored"));
+    } else if (!result.unsaved.empty()) {
+        sendErrorReply(QStringLiteral("org.keydeck.KeyDeck1.Error.NotSaved"),
+                       QStringLiteral("could not save %1; the change is kept until KeyDeck ends")
+                           .arg(QString::fromStdString(PathToUtf8(result.unsaved.front()))));
     }
-    refused_ = false;
 }
 
 void KeyDeckBusObject::Show() {

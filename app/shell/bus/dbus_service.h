@@ -66,18 +66,16 @@ private:
     void OnMainLightingChanged(bool) override { Announce(); }
     void OnSideLightChanged(bool) override { Announce(); }
     void OnAccessRefused() override { Announce(); }
-    void OnReportRefused(ReportKind) override { refused_ = true; }
 
     QVariantMap Properties() const;
     // Sends PropertiesChanged with what differs from what was last sent.
     void Announce();
-    // A refused report makes the call fail; the change stays stored.
-    void FinishCall();
+    // A refused report or a failed save makes the call fail; the change stays.
+    void Change(const CommandLine& line);
 
     KeyboardController& controller_;
     InstanceActions actions_;
     QVariantMap announced_;
-    bool refused_ = false;
 
 public:
     bool owner_ = false;  // holds the bus name
