@@ -57,9 +57,10 @@ private:
     T* data_ = nullptr;
 };
 
-std::wstring ThisUserSid() {
+// The user a process runs as, as text; empty when the system does not say.
+std::wstring ProcessUserSid(HANDLE process) {
     HANDLE raw = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
+    if (!::OpenProcessToken(process, TOKEN_QUERY, &raw)) return {};
     const UniqueHandle token(raw);
     DWORD size = 0;
     ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
@@ -70,6 +71,21 @@ std::wstring ThisUserSid() {
     LocalMemory<wchar_t> text;
     if (!::ConvertSidToStringSidW(user->User.Sid, text.out())) return {};
     return text.get();
+}
+
+std::wstring ThisUserSid() {
+    return ProcessUserSid(::GetCurrentProcess());
+}
+
+// Whether the process at the other end of `pipe` runs as this user: a pipe
+// of this name made by anyone else (before KeyDeck started) gets no request.
+bool ServedByThisUser(HANDLE pipe) {
+    ULONG pid = 0;
+    if (!::GetNamedPipeServerProcessId(pipe, &pid)) return false;
+    const UniqueHandle server(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+    if (!server) return false;
+    const std::wstring sid = ProcessUserSid(server.get());
+    return !sid.empty() && sid == ThisUserSid();
 }
 
 constexpr DWORD kBufferSize = 4096;
@@ -270,6 +286,7 @@ std::optional<std::string> SendPipeRequest(const std::string& name, const std::s
         if (left.count() <= 0) return std::nullopt;
         ::WaitNamedPipeW(path.c_str(), static_cast<DWORD>(left.count()));
     }
+    if (!ServedByThisUser(pipe.get())) return std::nullopt;
     DWORD mode = PIPE_READMODE_MESSAGE;
     if (!::SetNamedPipeHandleState(pipe.get(), &mode, nullptr, nullptr)) return std::nullopt;
     DWORD written = 0;

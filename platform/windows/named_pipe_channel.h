@@ -38,8 +38,8 @@ std::unique_ptr<PipeServer> ServeNamedPipe(const std::string& name, std::size_t 
 bool NamedPipeServed(const std::string& name);
 
 // Sends `request` and waits for the answer; none when nobody serves the pipe,
-// no instance of it became free within `wait`, the answer is longer than
-// `maxAnswer`, or the line broke.
+// a process of another user does, no instance of it became free within
+// `wait`, the answer is longer than `maxAnswer`, or the line broke.
 std::optional<std::string> SendPipeRequest(const std::string& name, const std::string& request,
                                            std::size_t maxAnswer, std::chrono::milliseconds wait);
 
