@@ -167,6 +167,12 @@ private:
                 Overlapped(listening.get(), stop_.get(), io_.get(), INFINITE, &bytes,
                            [&](OVERLAPPED* o) { return ::ConnectNamedPipe(listening.get(), o); });
             if (connected == IoResult::kStopped) return;
+            // A caller that went before it was seen; a pause keeps a pipe the
+            // system keeps failing from spinning this thread.
+            if (connected == IoResult::kFailed &&
+                ::WaitForSingleObject(stop_.get(), 100) == WAIT_OBJECT_0) {
+                return;
+            }
             // The name stays served while this caller is answered.
             UniqueHandle next = CreateInstance(false);
             if (connected == IoResult::kDone && !Answer(listening.get())) return;
