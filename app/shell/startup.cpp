@@ -13,6 +13,7 @@
 #include "controller/program_version.h"
 #include "input/keyboard_hook.h"
 #include "input/sleep_guard.h"
+#include "platform/console.h"
 #include "platform/login_start.h"
 #include "platform/single_instance.h"
 #include "platform/text.h"
@@ -78,6 +79,9 @@ void WarnStoresNotWritable(QWidget* owner, const std::filesystem::path& dir) {
 int RunKeyDeck(int argc, char** argv, PlatformServices& platform) {
     // Read before Qt takes its own options out of the command line.
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (line.action != CommandAction::kWindow && line.action != CommandAction::kHidden) {
+        UseCallersConsole();
+    }
     switch (line.action) {
         case CommandAction::kHelp:
             std::fputs(UsageText().c_str(), stdout);
