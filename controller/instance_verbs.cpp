@@ -9,22 +9,18 @@ namespace keydeck {
 
 namespace {
 
-// Collects what the controller reports while one change is made.
-class ChangeObserver final : public IControllerObserver {
+// Hears whether the keyboard refused a report while one change is made.
+class RefusalObserver final : public IControllerObserver {
 public:
-    explicit ChangeObserver(KeyboardController& controller) : controller_(controller) {
+    explicit RefusalObserver(KeyboardController& controller) : controller_(controller) {
         controller_.AddObserver(this);
     }
-    ~ChangeObserver() override { controller_.RemoveObserver(this); }
-    ChangeObserver(const ChangeObserver&) = delete;
-    ChangeObserver& operator=(const ChangeObserver&) = delete;
+    ~RefusalObserver() override { controller_.RemoveObserver(this); }
+    RefusalObserver(const RefusalObserver&) = delete;
+    RefusalObserver& operator=(const RefusalObserver&) = delete;
 
-    void OnStoreSaveFailed(StoreKind, const std::filesystem::path& file) override {
-        result.unsaved.push_back(file);
-    }
-    void OnReportRefused(ReportKind) override { result.refused = true; }
-
-    ChangeResult result;
+    void OnReportRefused(ReportKind) override { refused = true; }
+    bool refused = false;
 
 private:
     KeyboardController& controller_;
@@ -53,13 +49,19 @@ std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line) {
 }
 
 ChangeResult ApplyChange(KeyboardController& controller, const CommandLine& line) {
-    ChangeObserver observer(controller);
+    RefusalObserver observer(controller);
+    StoreKind store = StoreKind::kLedEffects;
     if (line.verb == Verb::kLighting) {
         controller.SetMainLighting(line.effect, line.values);
     } else if (line.verb == Verb::kSide) {
         controller.SetSideLight(line.mode, line.level);
+        store = StoreKind::kSideLight;
     }
-    return observer.result;
+    ChangeResult result;
+    result.refused = observer.refused;
+    // The window hears of a failing store once; each script's change is told.
+    if (controller.saveFailing(store)) result.unsaved = StorePath(store);
+    return result;
 }
 
 StatusReport ReadStatus(const KeyboardController& controller, bool running) {
@@ -101,10 +103,9 @@ VerbOutcome RunVerbOn(KeyboardController& controller, const CommandLine& line,
     const StatusReport status = ReadStatus(controller, running);
     VerbOutcome outcome;
     if (line.json) outcome.out = FormatStatus(status, true);
-    for (const std::filesystem::path& file : change.unsaved) {
-        outcome.err += "keydeck: could not save " + PathToUtf8(file) + "\n";
-    }
-    if (!change.unsaved.empty() || change.refused) {
+    if (change.unsaved)
+        outcome.err += "keydeck: could not save " + PathToUtf8(*change.unsaved) + "\n";
+    if (change.unsaved || change.refused) {
         outcome.exitCode = kExitFailed;
         if (change.refused) outcome.err += "keydeck: the keyboard did not take the report\n";
     } else if (!status.connected) {

@@ -4,7 +4,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "controller/command_line.h"
 
@@ -36,10 +35,10 @@ std::optional<std::string> VerbValuesProblem(const CommandLine& line);
 std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line);
 
 // What a lighting or side-light change left behind besides the stores in
-// memory: the files that could not be saved, and whether the keyboard
-// refused the report.
+// memory: the file that could not be saved (again, while it cannot be), and
+// whether the keyboard refused the report.
 struct ChangeResult {
-    std::vector<std::filesystem::path> unsaved;
+    std::optional<std::filesystem::path> unsaved;
     bool refused = false;
 };
 // Makes the change `line` asks for (a lighting or side verb whose values

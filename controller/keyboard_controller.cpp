@@ -52,20 +52,6 @@ KeyAssignmentActions::EditorEventSink OnDispatcherThread(
     };
 }
 
-std::filesystem::path StorePath(StoreKind store) {
-    switch (store) {
-        case StoreKind::kKeyAssignments:
-            return GetKeyAssignmentStore().path();
-        case StoreKind::kLedEffects:
-            return GetLedEffectStore().path();
-        case StoreKind::kSideLight:
-            return GetSideLightStore().path();
-        case StoreKind::kMacros:
-            return GetMacroStore().path();
-    }
-    return {};
-}
-
 }  // namespace
 
 KeyboardController::KeyboardController(ControllerPlatform platform)
@@ -409,6 +395,20 @@ void KeyboardController::RefreshKeyMarks() {
 
 void KeyboardController::DestroyWindow() {
     lost_ = true;
+}
+
+std::filesystem::path StorePath(StoreKind store) {
+    switch (store) {
+        case StoreKind::kKeyAssignments:
+            return GetKeyAssignmentStore().path();
+        case StoreKind::kLedEffects:
+            return GetLedEffectStore().path();
+        case StoreKind::kSideLight:
+            return GetSideLightStore().path();
+        case StoreKind::kMacros:
+            return GetMacroStore().path();
+    }
+    return {};
 }
 
 }  // namespace keydeck

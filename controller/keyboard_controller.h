@@ -103,6 +103,10 @@ public:
     // Paused, the hook lets every key through as typed.
     void SetPaused(bool paused);
     bool paused() const { return paused_; }
+    // Whether the last save of `store` failed; told once, true until one succeeds.
+    bool saveFailing(StoreKind store) const {
+        return saveFailing_[static_cast<std::size_t>(store)];
+    }
     // Which keyboards the hook reassigns.
     void SetKeyboardScope(const KeyboardScope& scope);
     // Every macro stops and every key held by one comes up.
@@ -171,5 +175,7 @@ std::string AccessRefusalMessage(const AccessRefusal& refusal);
 
 // The settings file's name of each store, for messages.
 const char* StoreFileName(StoreKind store);
+// Where the process's store of that kind is saved.
+std::filesystem::path StorePath(StoreKind store);
 
 }  // namespace keydeck

@@ -10,6 +10,7 @@
 #include "platform/dispatcher.h"
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
+#include "platform/text.h"
 #include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
@@ -233,10 +234,16 @@ TEST_F(InstanceVerbsTest, WhatWentWrongIsInTheExitCode) {
     std::filesystem::create_directory(gone);
     LoadStores(gone);
     std::filesystem::remove_all(gone);
-    outcome = RunVerbOn(controller, Side(3, 5), &none);
-    EXPECT_EQ(outcome.exitCode, kExitFailed);
-    EXPECT_NE(outcome.err.find("could not save"), std::string::npos) << outcome.err;
-    EXPECT_EQ(GetSideLightStore().GetEntry(3)->level, 5);
+    // Each change says so, not only the first (the window is told once).
+    for (const int32_t level : {5, 6}) {
+        outcome = RunVerbOn(controller, Side(3, level), &none);
+        EXPECT_EQ(outcome.exitCode, kExitFailed);
+        EXPECT_EQ(outcome.err,
+                  "keydeck: could not save " + PathToUtf8(gone / "sidemodel.xml") + "\n");
+        EXPECT_EQ(GetSideLightStore().GetEntry(3)->level, level);
+    }
+    EXPECT_EQ(RunVerbOn(controller, Lighting(3, {}), &none).err,
+              "keydeck: could not save " + PathToUtf8(gone / "ledeffect.xml") + "\n");
     LoadStores(dir_.path());
 
     keyboard_.Unplug();

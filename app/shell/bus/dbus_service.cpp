@@ -123,10 +123,10 @@ void KeyDeckBusObject::Change(const CommandLine& line) {
         sendErrorReply(QStringLiteral("org.keydeck.KeyDeck1.Error.NotTaken"),
                        QStringLiteral("the keyboard did not take the report; the change is "
                                       "stored"));
-    } else if (!result.unsaved.empty()) {
+    } else if (result.unsaved) {
         sendErrorReply(QStringLiteral("org.keydeck.KeyDeck1.Error.NotSaved"),
                        QStringLiteral("could not save %1; the change is kept until KeyDeck ends")
-                           .arg(QString::fromStdString(PathToUtf8(result.unsaved.front()))));
+                           .arg(QString::fromStdString(PathToUtf8(*result.unsaved))));
     }
 }
 
