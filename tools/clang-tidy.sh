@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=$1
-dirs='(app|device|input|platform|protocol|stores|tasks|ui)'
+dirs='(app|controller|device|input|platform|protocol|stores|tasks|ui)'
 # platform/windows is not in a Linux build's compile commands.
 log=$(mktemp)
 rc=0

@@ -17,6 +17,7 @@ namespace {
 bool Spawn(const std::vector<std::string>& argv, pid_t& pid) {
     if (argv.empty() || argv[0].empty()) return false;
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawnattr_t attr;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "ui/framework/qt_dispatcher.h"
 
@@ -51,6 +52,25 @@ TEST(QtDispatcherTest, CallAndWaitGivesUpWhenTheUiThreadDoesNotAnswer) {
     EXPECT_FALSE(result);
     PumpUntil([&] { return ran->load(); });  // the late call still runs, safely
     EXPECT_TRUE(*ran);
+}
+
+TEST(QtDispatcherTest, WorkFromAnotherThreadRunsInOrderAndNoneOutlivesTheDispatcher) {
+    std::vector<int> seen;
+    {
+        QtDispatcher dispatcher(QCoreApplication::instance());
+        std::thread worker([&] {
+            for (int i = 0; i < 1000; ++i) dispatcher.Post([&seen, i] { seen.push_back(i); });
+        });
+        worker.join();
+        PumpUntil([&] { return seen.size() == 1000; });
+        ASSERT_EQ(seen.size(), 1000U);
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(seen[static_cast<size_t>(i)], i);
+        dispatcher.Post([&seen] { seen.push_back(-1); });
+    }
+    // Work still queued when its dispatcher went is dropped, not run late.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(seen.size(), 1000U);
 }
 
 }  // namespace

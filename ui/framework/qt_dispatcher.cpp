@@ -2,16 +2,41 @@
 
 #include <QThread>
 #include <condition_variable>
-#include <memory>
-#include <mutex>
+#include <utility>
 
 namespace keydeck {
 
-QtDispatcher::QtDispatcher(QObject* context) : context_(context) {}
+QtDispatcher::QtDispatcher(QObject* context) {
+    if (context == nullptr) return;
+    waker_ = std::make_unique<QObject>();
+    waker_->moveToThread(context->thread());
+}
+
+// Qt drops the drain calls still posted to the waker when it goes.
+QtDispatcher::~QtDispatcher() = default;
 
 void QtDispatcher::Post(std::function<void()> fn) {
-    if (context_ == nullptr || !fn) return;
-    QMetaObject::invokeMethod(context_.data(), std::move(fn), Qt::QueuedConnection);
+    if (waker_ == nullptr || !fn) return;
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(fn));
+        wake = !std::exchange(wakePending_, true);
+    }
+    // One drain call for however many posts arrive before it runs.
+    if (wake)
+        QMetaObject::invokeMethod(
+            waker_.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
+}
+
+void QtDispatcher::RunQueued() {
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard lock(mutex_);
+        work.swap(queue_);
+        wakePending_ = false;
+    }
+    for (auto& fn : work) fn();
 }
 
 bool QtDispatcher::CallAndWait(std::function<void()> fn, std::chrono::milliseconds timeout) {
@@ -38,7 +63,7 @@ bool QtDispatcher::CallAndWait(std::function<void()> fn, std::chrono::millisecon
 }
 
 bool QtDispatcher::IsUiThread() const {
-    return context_ != nullptr && QThread::currentThread() == context_->thread();
+    return waker_ != nullptr && QThread::currentThread() == waker_->thread();
 }
 
 }  // namespace keydeck

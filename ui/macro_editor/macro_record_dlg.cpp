@@ -122,7 +122,7 @@ bool MacroRecordDlg::Create(const LayoutBuilder& layouts) {
     root_ = layouts.BuildInto(u"LAYOUT:macro", *this);
     if (root_ == nullptr) return false;
     if (!LookUpWidgets()) return false;
-    Open();
+    ShowStoredSettings();
     // The keyboard starts at the page tabs, the first choice the dialog asks for.
     tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
     // Frameless: the dialog moves by its own title bar.
@@ -166,7 +166,7 @@ bool MacroRecordDlg::LookUpWidgets() {
     return found;
 }
 
-void MacroRecordDlg::Open() {
+void MacroRecordDlg::ShowStoredSettings() {
     MacroConfig& config = store_.config;
     // The key's assignment first: the steps below show it as the settings.
     bool ownSteps = false;

@@ -114,7 +114,8 @@ private:
     bool ConfirmGroupDelete(int32_t row);
 
     bool LookUpWidgets();
-    void Open();
+    // Fills the dialog from the stores, as it opens.
+    void ShowStoredSettings();
     void OnEvent(const WidgetEvent& event);
     void OnClick(const WidgetEvent& event);
     void OnRecordBoxClicked();

@@ -331,7 +331,7 @@ void CoordButtonImage::SetAssignmentDescriber(AssignmentDescriber describer) {
 QString CoordButtonImage::SpokenText(size_t index) const {
     if (index >= buttons_.size()) return {};
     const CoordButton& key = buttons_[index];
-    const QString name = SpokenKeyName(key.id, key.name);
+    QString name = SpokenKeyName(key.id, key.name);
     const QString assignment = describer_ ? describer_(key.id) : QString();
     if (assignment.isEmpty()) return name;
     return Tr(QStringLiteral("%1, assigned: %2")).arg(name, assignment);
