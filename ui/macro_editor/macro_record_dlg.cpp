@@ -682,6 +682,8 @@ bool MacroRecordDlg::TakeAssignment(bool* ownSteps) {
         case AssignmentType::Function:
             config.function = choice.function;
             break;
+        case AssignmentType::SwitchProfile:
+            break;
     }
     return true;
 }
