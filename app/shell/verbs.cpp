@@ -43,9 +43,13 @@ VerbOutcome RunVerbHere(const CommandLine& line, PlatformServices& platform) {
     dispatcher.BindToCurrentThread();
     SteadyClock clock;
     AccessRefusals& refusals = GetAccessRefusals();
-    KeyboardController controller(ControllerPlatform{platform.hid, dispatcher, platform.injector,
-                                                     platform.launcher, platform.workstation, clock,
-                                                     SleepFor, refusals});
+    ControllerPlatform controllerPlatform{
+        platform.hid,         dispatcher, platform.injector, platform.launcher,
+        platform.workstation, clock,      SleepFor,          refusals};
+    controllerPlatform.profiles = ProfileLibrary(dirs.stores);
+    controllerPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
+    // The active profile's stores replace the default ones loaded above.
+    KeyboardController controller(std::move(controllerPlatform));
     controller.OpenKeyboard();
     controller.TakeAccessRefusals();
     return RunVerbOn(controller, line, nullptr);

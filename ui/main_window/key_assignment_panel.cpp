@@ -65,6 +65,9 @@ std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButt
             record.items = CombinationSteps(*entry);
             return record;
         }
+        case AssignmentType::SwitchProfile:
+            // Made from the profile menu, not from the macro editor's pages.
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -88,6 +91,8 @@ QString SpokenAssignment(const KeyRecord& record) {
             return Tr(QStringLiteral("media %1")).arg(group);
         case AssignmentType::Function:
             return Tr(QStringLiteral("combination %1")).arg(group);
+        case AssignmentType::SwitchProfile:
+            return Tr(QStringLiteral("switch profile %1")).arg(group);
     }
     return group;
 }

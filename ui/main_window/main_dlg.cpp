@@ -48,6 +48,8 @@ ControllerPlatform ControllerPlatformOf(MainDlgPlatform& platform) {
     // The tests hand in their own hook controls; without them the module's.
     if (platform.setHookPaused) made.setHookPaused = std::move(platform.setHookPaused);
     if (platform.setHookScope) made.setHookScope = std::move(platform.setHookScope);
+    made.profiles = platform.profiles;
+    made.preferencesFile = platform.preferencesFile;
     return made;
 }
 
@@ -61,7 +63,7 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       instanceName_(std::move(instanceName)),
       trayAvailable_(std::move(platform.trayAvailable)),
       loginStart_(platform.loginStart),
-      preferencesFile_(std::move(platform.preferencesFile)),
+      preferencesFile_(platform.preferencesFile),
       controller_(ControllerPlatformOf(platform)) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);

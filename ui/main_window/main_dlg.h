@@ -54,6 +54,8 @@ struct MainDlgPlatform {
     ILoginStart* loginStart = nullptr;
     // KeyDeck's own choices beside the stores; empty keeps them for this run only.
     std::filesystem::path preferencesFile{};
+    // The profiles beside the stores; empty: "Default" alone.
+    ProfileLibrary profiles{};
     // The hook module's controls (the tests hand in their own).
     std::function<void(bool)> setHookPaused{};
     std::function<void(const KeyboardScope&)> setHookScope{};
