@@ -1,7 +1,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 
 #include "protocol/lighting_commands.h"
 #include "stores/preferences.h"
@@ -66,7 +66,7 @@ TEST_F(ProfileWindowTest, ChoosingAProfileInTheBoxSendsItsLighting) {
     auto* box = Find<QComboBox>("cbx_in_lv");
     EXPECT_TRUE(box->isVisibleTo(window_.get()));
     EXPECT_FALSE(box->accessibleName().isEmpty());
-    auto* actions = Find<QToolButton>("btn_profile");
+    auto* actions = Find<QPushButton>("btn_profile");
     EXPECT_TRUE(actions->isVisibleTo(window_.get()));
     EXPECT_FALSE(actions->accessibleName().isEmpty());
     EXPECT_EQ(BoxItems(), (QStringList{QStringLiteral("Default"), QStringLiteral("Games")}));

@@ -8,7 +8,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 
 #include "controller/keyboard_controller.h"
 #include "platform/text.h"
@@ -85,12 +85,13 @@ ProfilePanel::ProfilePanel(Widgets widgets, KeyboardController& controller, QWid
         int index = 0;
         QWidget* parent = w_.box->parentWidget();
         if (QBoxLayout* row = LayoutHolding(parent ? parent->layout() : nullptr, w_.box, &index)) {
-            button_ = new QToolButton(parent);  // owned by the parent widget
+            button_ = new QPushButton(parent);  // owned by the parent widget
             button_->setObjectName(QStringLiteral("btn_profile"));
             button_->setText(QStringLiteral("…"));
-            button_->setPopupMode(QToolButton::InstantPopup);
             button_->setMenu(menu_.get());
             row->insertWidget(index + 1, button_);
+            // Tab reaches it right after the box it belongs to.
+            QWidget::setTabOrder(w_.box, button_);
         }
         connect(w_.box, &QComboBox::currentIndexChanged, this, [this](int row) { OnChosen(row); });
     }

@@ -10,7 +10,7 @@
 
 class QComboBox;
 class QLabel;
-class QToolButton;
+class QPushButton;
 class QWidget;
 
 namespace keydeck {
@@ -37,7 +37,7 @@ public:
     // Texts again, in the language now set.
     void Retranslate();
 
-    QToolButton* actionsButton() const { return button_; }
+    QPushButton* actionsButton() const { return button_; }
     QMenu* actionsMenu() const { return menu_.get(); }
     QMenu* trayMenu() const { return trayMenu_; }
 
@@ -63,7 +63,7 @@ private:
     Widgets w_;
     KeyboardController& controller_;
     QWidget& window_;
-    QToolButton* button_ = nullptr;  // owned by the box's parent
+    QPushButton* button_ = nullptr;  // owned by the box's parent
     std::unique_ptr<QMenu> menu_;
     QPointer<QMenu> trayMenu_;  // owned by the tray's menu
     bool filling_ = false;
