@@ -134,5 +134,35 @@ TEST_F(ProfileWindowTest, TheActionsMenuMakesRenamesAndDeletesProfiles) {
     EXPECT_EQ(BoxItems(), QStringList{QStringLiteral("Default")});
 }
 
+TEST_F(ProfileWindowTest, TheFactoryRestoreSaysWhichProfileItResets) {
+    MakeProfile("Games", 5);
+    Open();
+    const auto details = [this] {
+        QString detail;
+        QTimer::singleShot(0, [&detail] {
+            for (int i = 0; i < 200; ++i) {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    detail = box->informativeText();
+                    box->button(QMessageBox::Cancel)->click();
+                    return;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        });
+        Click("btn_restore_factory");
+        return detail;
+    };
+    Choose("cbx_in_lv", 1);
+    const QString games = details();
+    EXPECT_TRUE(games.contains(QStringLiteral("\"Games\""))) << games.toStdString();
+    EXPECT_TRUE(games.contains(QStringLiteral("other profiles"))) << games.toStdString();
+    // Cancelled: the profile's lighting stays.
+    EXPECT_EQ(GetLedEffectStore().sel, 5);
+    // With one profile left the question is the one KeyDeck always asked.
+    Choose("cbx_in_lv", 0);
+    std::filesystem::remove_all(Folder("Games"));
+    EXPECT_FALSE(details().contains(QStringLiteral("profile")));
+}
+
 }  // namespace
 }  // namespace keydeck
