@@ -237,9 +237,26 @@ ProfileResult ProfileLibrary::Rename(std::string_view from, std::string_view to)
                         "A profile named " + Quoted(existing) + " exists already.");
         }
     }
+    // Through a hidden name: on a file system that ignores case, a change of
+    // case alone is no rename, and a name the checks above could not compare
+    // (letters beyond ASCII) must not land on another profile.
+    const std::filesystem::path source = FolderOf(from);
+    const std::filesystem::path between =
+        storesDir_ / PathFromUtf8(kProfilesFolder) / PathFromUtf8(".renaming-" + std::string(to));
+    const std::filesystem::path target = FolderOf(to);
     std::error_code ec;
-    std::filesystem::rename(FolderOf(from), FolderOf(to), ec);
+    std::filesystem::rename(source, between, ec);
     if (ec) {
+        return Fail(ProfileError::kIo, "Could not rename " + Quoted(from) + ": " + ec.message());
+    }
+    if (std::filesystem::exists(target, ec)) {
+        std::filesystem::rename(between, source, ec);
+        return Fail(ProfileError::kExists, "A profile named " + Quoted(to) + " exists already.");
+    }
+    std::filesystem::rename(between, target, ec);
+    if (ec) {
+        std::error_code back;
+        std::filesystem::rename(between, source, back);
         return Fail(ProfileError::kIo, "Could not rename " + Quoted(from) + ": " + ec.message());
     }
     return {ProfileError::kNone, {}, std::string(to)};

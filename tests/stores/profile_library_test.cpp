@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/preferences.h"
@@ -20,7 +21,10 @@ namespace fs = std::filesystem;
 
 class ProfileLibraryTest : public ::testing::Test {
 protected:
-    fs::path Folder(const std::string& name) const { return dir_.path() / "profiles" / name; }
+    // Names are UTF-8, as the library takes them on every platform.
+    fs::path Folder(const std::string& name) const {
+        return dir_.path() / "profiles" / PathFromUtf8(name);
+    }
     // A profile's documents with text that an export must carry byte for byte.
     static ProfileDocuments Awkward() {
         return {ReadBytes(Fixture("ledeffect_reset.xml")),
