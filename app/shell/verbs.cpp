@@ -50,7 +50,8 @@ VerbOutcome RunVerbHere(const CommandLine& line, PlatformServices& platform) {
     controllerPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
     // The active profile's stores replace the default ones loaded above.
     KeyboardController controller(std::move(controllerPlatform));
-    controller.OpenKeyboard();
+    // Listing the profiles needs no keyboard.
+    if (line.verb != Verb::kProfile || !line.listProfiles) controller.OpenKeyboard();
     controller.TakeAccessRefusals();
     return RunVerbOn(controller, line, nullptr);
 }
