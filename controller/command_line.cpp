@@ -10,9 +10,10 @@ namespace {
 
 const std::map<std::string, Verb>& Verbs() {
     static const std::map<std::string, Verb> verbs{
-        {"status", Verb::kStatus}, {"lighting", Verb::kLighting},
-        {"side", Verb::kSide},     {"show", Verb::kShow},
-        {"quit", Verb::kQuit},     {"assignments", Verb::kAssignments}};
+        {"status", Verb::kStatus},  {"lighting", Verb::kLighting},
+        {"side", Verb::kSide},      {"show", Verb::kShow},
+        {"quit", Verb::kQuit},      {"assignments", Verb::kAssignments},
+        {"profile", Verb::kProfile}};
     return verbs;
 }
 
@@ -53,6 +54,21 @@ bool ReadVerbOptions(const std::vector<std::string>& args, size_t from, CommandL
         if (name == "--json") {
             line.json = true;
             continue;
+        }
+        if (line.verb == Verb::kProfile && !text) {
+            if (name == "--list") {
+                line.listProfiles = true;
+                continue;
+            }
+            // The profile's name; "--" lets one begin with a dash.
+            if (name == "--" && i + 1 < args.size() && line.profile.empty()) {
+                line.profile = args[++i];
+                continue;
+            }
+            if (name.rfind("-", 0) != 0 && line.profile.empty()) {
+                line.profile = name;
+                continue;
+            }
         }
         const auto slot = slots.find(name);
         if (slot == slots.end()) {
@@ -107,6 +123,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 return Error("lighting needs --effect");
             }
             if (line.verb == Verb::kSide && line.mode == kKeep) return Error("side needs --mode");
+            if (line.verb == Verb::kProfile && line.listProfiles == !line.profile.empty()) {
+                return Error("profile needs a profile's name, \"next\" or --list");
+            }
             return line;
         }
     }
@@ -136,19 +155,22 @@ std::string UsageText() {
            "                                 [--direction D] [--variant V]\n"
            "       keydeck [--json] side --mode M [--level L]\n"
            "       keydeck [--json] assignments\n"
+           "       keydeck [--json] profile NAME | next | --list\n"
            "       keydeck show | quit\n"
            "       keydeck --help | --version\n"
            "\n"
            "Without a verb KeyDeck opens its window (hidden with -hid). The verbs act\n"
            "through the running KeyDeck; with none running, status, lighting and side\n"
            "open the keyboard themselves. Effects 0-21, brightness 0-5, speed 0-2,\n"
-           "direction 0-1, variant 1-3; side modes 0-11, level 0-7.\n"
+           "direction 0-1, variant 1-3; side modes 0-11, level 0-7. profile switches\n"
+           "to the named profile (\"next\": the one after the active one).\n"
            "Exit codes: 0 done, 1 failed, 2 usage, 3 KeyDeck not running,\n"
            "4 stored but no keyboard connected. See keydeck(1).\n";
 }
 
 bool RunsWithoutInstance(Verb verb) {
-    return verb == Verb::kStatus || verb == Verb::kLighting || verb == Verb::kSide;
+    return verb == Verb::kStatus || verb == Verb::kLighting || verb == Verb::kSide ||
+           verb == Verb::kProfile;
 }
 
 std::string JsonString(const std::string& text) {
@@ -216,6 +238,18 @@ std::string FormatAssignments(const std::vector<AssignmentLine>& lines, bool jso
     }
     if (json) return "[" + Join(items, ",") + "]\n";
     return lines.empty() ? "No key is assigned.\n" : Join(items, "");
+}
+
+std::string FormatProfiles(const std::vector<std::string>& names, const std::string& active,
+                           bool json) {
+    std::vector<std::string> items;
+    for (const std::string& name : names) {
+        items.push_back(json ? JsonString(name) : (name == active ? "* " : "  ") + name + "\n");
+    }
+    if (json) {
+        return "{\"active\":" + JsonString(active) + ",\"profiles\":[" + Join(items, ",") + "]}\n";
+    }
+    return Join(items, "");
 }
 
 std::string FirmwareVersionString(int32_t version) {

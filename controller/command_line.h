@@ -17,7 +17,7 @@ inline constexpr int kExitNotRunning = 3;    // the verb needs a running KeyDeck
 inline constexpr int kExitNotConnected = 4;  // stored, but no keyboard to send it to
 
 enum class CommandAction { kWindow, kHidden, kHelp, kVersion, kVerb, kUsageError };
-enum class Verb { kStatus, kLighting, kSide, kShow, kQuit, kAssignments };
+enum class Verb { kStatus, kLighting, kSide, kShow, kQuit, kAssignments, kProfile };
 
 // What the command line asks for.
 struct CommandLine {
@@ -28,7 +28,9 @@ struct CommandLine {
     MainLightingValues values;
     int32_t mode = kKeep;  // side
     int32_t level = kKeep;
-    std::string error;  // for kUsageError
+    std::string profile;        // profile: the one to switch to, or "next"
+    bool listProfiles = false;  // profile --list
+    std::string error;          // for kUsageError
 };
 
 // Reads the arguments after the program's name. "-hid" alone starts hidden;
@@ -58,6 +60,10 @@ struct AssignmentLine {
     std::string group;
 };
 std::string FormatAssignments(const std::vector<AssignmentLine>& lines, bool json);
+
+// What `keydeck profile --list` prints: one name a line, the active one marked.
+std::string FormatProfiles(const std::vector<std::string>& names, const std::string& active,
+                           bool json);
 
 // "1.2" for 0x0102, "0.0" for the early version, empty for none.
 std::string FirmwareVersionString(int32_t version);

@@ -37,6 +37,8 @@ public:
     virtual void OnSideLightChanged(bool /*reselect*/) {}
     // Keys were assigned or unassigned, or all cleared.
     virtual void OnKeyAssignmentsChanged() {}
+    // Another profile became active, or one was made, renamed or deleted.
+    virtual void OnProfileChanged() {}
     // A store could not be saved; the change stays in memory. Told once per
     // failure: not again until a save of that store succeeded.
     virtual void OnStoreSaveFailed(StoreKind, const std::filesystem::path&) {}

@@ -71,7 +71,7 @@ private:
     std::size_t at_;
 };
 
-constexpr int32_t kVerbCount = static_cast<int32_t>(Verb::kAssignments) + 1;
+constexpr int32_t kVerbCount = static_cast<int32_t>(Verb::kProfile) + 1;
 
 }  // namespace
 
@@ -86,6 +86,8 @@ std::string EncodeVerbRequest(const CommandLine& line) {
     writer.Int(line.values.variant);
     writer.Int(line.mode);
     writer.Int(line.level);
+    writer.Text(line.profile);
+    writer.Int(line.listProfiles ? 1 : 0);
     return writer.Take();
 }
 
@@ -102,9 +104,13 @@ std::optional<CommandLine> DecodeVerbRequest(const std::string& bytes) {
     line.values.variant = reader.Int();
     line.mode = reader.Int();
     line.level = reader.Int();
-    if (!reader.Done() || verb < 0 || verb >= kVerbCount || (json != 0 && json != 1)) {
+    line.profile = reader.Text();
+    const int32_t list = reader.Int();
+    if (!reader.Done() || verb < 0 || verb >= kVerbCount || (json != 0 && json != 1) ||
+        (list != 0 && list != 1)) {
         return std::nullopt;
     }
+    line.listProfiles = list == 1;
     line.verb = static_cast<Verb>(verb);
     line.json = json == 1;
     return line;

@@ -42,6 +42,15 @@ std::optional<std::string> VerbValuesProblem(const CommandLine& line) {
     return std::nullopt;
 }
 
+std::optional<std::string> ProfileProblem(const KeyboardController& controller,
+                                          const CommandLine& line) {
+    if (line.verb != Verb::kProfile || line.listProfiles || line.profile == kNextProfile ||
+        controller.profiles().Exists(line.profile)) {
+        return std::nullopt;
+    }
+    return "No profile is named \"" + line.profile + "\".";
+}
+
 std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line) {
     const std::optional<std::string> why = VerbValuesProblem(line);
     if (!why) return std::nullopt;
@@ -56,6 +65,8 @@ ChangeResult ApplyChange(KeyboardController& controller, const CommandLine& line
     } else if (line.verb == Verb::kSide) {
         controller.SetSideLight(line.mode, line.level);
         store = StoreKind::kSideLight;
+    } else if (line.verb == Verb::kProfile) {
+        controller.SwitchProfile(line.profile);
     }
     ChangeResult result;
     result.refused = observer.refused;
@@ -86,6 +97,17 @@ VerbOutcome RunVerbOn(KeyboardController& controller, const CommandLine& line,
             return {kExitOk, FormatStatus(ReadStatus(controller, running), line.json), {}};
         case Verb::kLighting:
         case Verb::kSide:
+            break;
+        case Verb::kProfile:
+            if (line.listProfiles) {
+                return {
+                    kExitOk,
+                    FormatProfiles(controller.Profiles(), controller.activeProfile(), line.json),
+                    {}};
+            }
+            if (const auto why = ProfileProblem(controller, line)) {
+                return {kExitUsage, {}, "keydeck: " + *why + "\n"};
+            }
             break;
         case Verb::kShow:
         case Verb::kQuit:

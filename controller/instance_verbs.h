@@ -31,6 +31,9 @@ StatusReport ReadStatus(const KeyboardController& controller, bool running);
 
 // Why a verb's values cannot be taken (one out of range); none when they can.
 std::optional<std::string> VerbValuesProblem(const CommandLine& line);
+// Why a profile verb cannot be run (no profile of that name); none when it can.
+std::optional<std::string> ProfileProblem(const KeyboardController& controller,
+                                          const CommandLine& line);
 // The same as the usage error the command line prints.
 std::optional<VerbOutcome> CheckVerbValues(const CommandLine& line);
 

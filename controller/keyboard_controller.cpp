@@ -9,6 +9,7 @@
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
 #include "stores/own_key_store.h"
+#include "stores/preferences.h"
 #include "stores/side_light_store.h"
 
 namespace keydeck {
@@ -71,9 +72,26 @@ KeyboardController::KeyboardController(ControllerPlatform platform)
                    [this](bool capture) {
                        captureWanted_ = capture;
                        SetKeyboardHookCapture(capture || keyFinder_.active());
+                   },
+                   CreateTimerResolution(),
+                   // The hook thread only posts the switch; it never waits for it.
+                   [this](const std::string& name) {
+                       platform_.dispatcher.Post(
+                           [alive = std::weak_ptr<KeyboardController*>(self_), name] {
+                               if (auto self = alive.lock()) (*self)->SwitchProfile(name);
+                           });
                    }},
                taskThread_.KeyStepLock()),
-      self_(std::make_shared<KeyboardController*>(this)) {}
+      self_(std::make_shared<KeyboardController*>(this)) {
+    // The profile of the last run, while it still exists.
+    if (!platform_.profiles.storesDir().empty() && !platform_.preferencesFile.empty()) {
+        const std::string kept = LoadPreferences(platform_.preferencesFile).activeProfile;
+        if (!kept.empty() && kept != kDefaultProfile && platform_.profiles.Exists(kept)) {
+            activeProfile_ = kept;
+            LoadProfileStores(platform_.profiles.FilesOf(kept));
+        }
+    }
+}
 
 KeyboardController::~KeyboardController() {
     platform_.refusals.SetListener({});
@@ -283,6 +301,72 @@ void KeyboardController::SetSideLight(int32_t mode, int32_t level) {
     NoteSaved(StoreKind::kSideLight, store.Save());
     Tell([](IControllerObserver& o) { o.OnSideLightChanged(false); });
     SendSideLight(mode);
+}
+
+ProfileResult KeyboardController::SwitchProfile(std::string_view requested) {
+    const ProfileLibrary& library = platform_.profiles;
+    const std::string name =
+        requested == kNextProfile ? library.NextAfter(activeProfile_) : std::string(requested);
+    if (!library.Exists(name)) {
+        return {ProfileError::kNotFound, "No profile is named \"" + name + "\".", {}};
+    }
+    if (name == activeProfile_) return {ProfileError::kNone, {}, name};
+    LoadProfileStores(library.FilesOf(name));
+    activeProfile_ = name;
+    if (!platform_.preferencesFile.empty()) SaveActiveProfile(platform_.preferencesFile, name);
+    // The hook decides new presses by the new table; keys already down finish
+    // with the table of their press.
+    PublishHookSnapshot();
+    Tell([](IControllerObserver& o) { o.OnKeyAssignmentsChanged(); });
+    Tell([](IControllerObserver& o) { o.OnMainLightingChanged(false); });
+    Tell([](IControllerObserver& o) { o.OnSideLightChanged(false); });
+    Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
+    ResendLighting();
+    return {ProfileError::kNone, {}, name};
+}
+
+ProfileResult KeyboardController::CreateProfile(std::string_view name, bool fromCurrent) {
+    ProfileResult result = platform_.profiles.Create(
+        name, fromCurrent ? CurrentProfileDocuments() : ProfileDocuments{});
+    if (result.ok()) Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
+    return result;
+}
+
+ProfileResult KeyboardController::RenameProfile(std::string_view from, std::string_view to) {
+    ProfileResult result = platform_.profiles.Rename(from, to);
+    if (!result.ok()) return result;
+    if (from == activeProfile_) {
+        // The same files under a new folder: the stores save there from now on.
+        activeProfile_ = result.name;
+        LoadProfileStores(platform_.profiles.FilesOf(activeProfile_));
+        PublishHookSnapshot();
+        if (!platform_.preferencesFile.empty()) {
+            SaveActiveProfile(platform_.preferencesFile, activeProfile_);
+        }
+    }
+    Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
+    return result;
+}
+
+ProfileResult KeyboardController::DeleteProfile(std::string_view name) {
+    if (name != kDefaultProfile && name == activeProfile_ && platform_.profiles.Exists(name)) {
+        SwitchProfile(kDefaultProfile);
+    }
+    ProfileResult result = platform_.profiles.Remove(name, activeProfile_);
+    if (result.ok()) Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
+    return result;
+}
+
+ProfileResult KeyboardController::ExportProfile(std::string_view name,
+                                                const std::filesystem::path& file) const {
+    return platform_.profiles.Export(name, file);
+}
+
+ProfileResult KeyboardController::ImportProfile(const std::filesystem::path& file,
+                                                std::string_view as) {
+    ProfileResult result = platform_.profiles.Import(file, as);
+    if (result.ok()) Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
+    return result;
 }
 
 void KeyboardController::AssignKey(const KeyRecord& record) {

@@ -17,6 +17,7 @@
 #include "protocol/device_status.h"
 #include "protocol/lighting_commands.h"
 #include "protocol/pacing.h"
+#include "stores/profile_library.h"
 #include "tasks/task_thread.h"
 
 namespace keydeck {
@@ -41,6 +42,11 @@ struct ControllerPlatform {
     // The hook module's controls; the tests hand in their own.
     std::function<void(bool)> setHookPaused = SetKeyboardHookPaused;
     std::function<void(const KeyboardScope&)> setHookScope = SetKeyboardHookScope;
+    // The profiles beside the stores; without a store folder only "Default"
+    // exists and the stores stay as loaded.
+    ProfileLibrary profiles{};
+    // Where the active profile's name is kept across runs; empty: this run only.
+    std::filesystem::path preferencesFile{};
 };
 
 // The keyboard below the window: the connection and its pacing, the device
@@ -112,6 +118,21 @@ public:
     // Every macro stops and every key held by one comes up.
     void StopAllMacros() { actions_.Panic(); }
 
+    // Profiles. A switch loads the profile's stores, sends its lighting and side
+    // light, and republishes the hook's snapshot; keys held across it finish
+    // with the table of their press. "next" names the profile after the active one.
+    const std::string& activeProfile() const { return activeProfile_; }
+    std::vector<std::string> Profiles() const { return platform_.profiles.List(); }
+    const ProfileLibrary& profiles() const { return platform_.profiles; }
+    ProfileResult SwitchProfile(std::string_view name);
+    // A new profile: a copy of the active one's settings, or factory settings.
+    ProfileResult CreateProfile(std::string_view name, bool fromCurrent);
+    ProfileResult RenameProfile(std::string_view from, std::string_view to);
+    // The active profile is left for "Default" first.
+    ProfileResult DeleteProfile(std::string_view name);
+    ProfileResult ExportProfile(std::string_view name, const std::filesystem::path& file) const;
+    ProfileResult ImportProfile(const std::filesystem::path& file, std::string_view as = {});
+
     void AssignKey(const KeyRecord& record);
     void UnassignKey(int32_t code);
     // The macro editor saves its own store; its result is told like the others.
@@ -166,6 +187,7 @@ private:
     bool lost_ = false;  // a removal outside a restore, told once the rest is
     bool started_ = false;
     bool paused_ = false;
+    std::string activeProfile_{kDefaultProfile};
     // Work posted to the dispatcher checks it, so none runs for a gone controller.
     std::shared_ptr<KeyboardController*> self_;
 };

@@ -77,6 +77,9 @@ void KeyAssignmentActions::CarryOut(const KeyDecision& decision, std::uint32_t m
         }
     }
     if (decision.launch) services_.launcher.Open(decision.launch->path, decision.launch->argm);
+    if (decision.switchProfile && services_.switchProfile) {
+        services_.switchProfile(*decision.switchProfile);
+    }
     if (decision.endLoop) {
         std::lock_guard lock(keyStepLock_);
         loops_.erase(decision.key);

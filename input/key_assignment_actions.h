@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "input/hook_snapshot.h"
@@ -50,6 +51,9 @@ public:
         std::function<void(bool)> setCapture = SetKeyboardHookCapture;
         // Raised while steps are queued.
         std::shared_ptr<ITimerResolution> timerResolution = CreateTimerResolution();
+        // Hook thread: a "switch profile" key was pressed (a name or "next").
+        // The owner hands it to its own thread; the hook never waits for it.
+        std::function<void(const std::string&)> switchProfile = {};
     };
     // Hook thread: an event the macro editor takes (it is swallowed). The owner
     // hands it to the UI thread; `event.time` is the event's own time stamp.

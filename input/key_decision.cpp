@@ -144,6 +144,12 @@ bool Act(const KeyRecord& record, const HookSnapshot& snapshot, HookThreadState&
                 state.lastComboDownStep.delay = 0;
             }
             return true;
+        case AssignmentType::SwitchProfile:
+            // Once per press; the release finishes with the table of its press.
+            if (IsKeyDownMessage(message) && !RepeatedPress(state, decision.key)) {
+                decision.switchProfile = &record.group;
+            }
+            return true;
     }
     return false;  // types unknown to this program are skipped
 }

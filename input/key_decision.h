@@ -4,6 +4,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "input/hook_snapshot.h"
@@ -82,6 +83,8 @@ struct KeyDecision {
     bool stopRun = false;                 // stop the run of `key` after its current step
     bool endLoop = false;                 // the repeating run of `key` ends after its current pass
     bool panic = false;                   // drop every queued step and release every key held
+    // A "switch profile" key was pressed: the profile's name, or "next".
+    const std::string* switchProfile = nullptr;  // points into the deciding table
     // The table that decided; keeps `launch` valid.
     std::shared_ptr<const HookTable> table;
 };

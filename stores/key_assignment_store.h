@@ -10,7 +10,14 @@
 namespace keydeck {
 
 // What an assigned key does instead. Files may hold other values; they are kept.
-enum class AssignmentType : int32_t { Macro = 0, Key = 1, Media = 2, Function = 3 };
+enum class AssignmentType : int32_t {
+    Macro = 0,
+    Key = 1,
+    Media = 2,
+    Function = 3,
+    // "group" names the profile to switch to, or "next"; no items.
+    SwitchProfile = 4,
+};
 
 // When a Macro record plays. Release is the original rule: `repeat` times on
 // release. Held repeats while the key is down and finishes the pass it is in;

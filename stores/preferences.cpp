@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/atomic_file.h"
+#include "stores/profile_library.h"
 
 namespace keydeck {
 namespace {
@@ -22,6 +23,7 @@ Preferences LoadPreferences(const std::filesystem::path& file) {
     const std::string_view reassign = root.attribute("reassign").as_string();
     if (reassign == kThisOnly) preferences.reassignOn = ReassignScope::kThisKeyboardOnly;
     preferences.trayNoticeShown = root.attribute("traynotice").as_bool(false);
+    preferences.activeProfile = root.attribute("profile").as_string();
     return preferences;
 }
 
@@ -35,9 +37,23 @@ std::string PreferencesXml(const Preferences& preferences) {
         preferences.reassignOn == ReassignScope::kThisKeyboardOnly ? kThisOnly : kEvery;
     root.append_attribute("reassign") = std::string(reassign).c_str();
     root.append_attribute("traynotice") = preferences.trayNoticeShown ? 1 : 0;
+    // A KeyDeck with one profile writes the file as it always did.
+    if (!preferences.activeProfile.empty() && preferences.activeProfile != kDefaultProfile) {
+        root.append_attribute("profile") = preferences.activeProfile.c_str();
+    }
     std::ostringstream out;
     doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
     return out.str();
+}
+
+bool SaveActiveProfile(const std::filesystem::path& file, const std::string& name) {
+    if (file.empty()) return false;
+    Preferences preferences = LoadPreferences(file);
+    const std::string stored = preferences.activeProfile.empty() ? std::string(kDefaultProfile)
+                                                                 : preferences.activeProfile;
+    if (stored == name) return true;
+    preferences.activeProfile = name == kDefaultProfile ? std::string() : name;
+    return SavePreferences(file, preferences);
 }
 
 bool SavePreferences(const std::filesystem::path& file, const Preferences& preferences) {

@@ -17,6 +17,8 @@ struct Preferences {
     ReassignScope reassignOn = ReassignScope::kEveryKeyboard;
     // The first hide to the tray said where KeyDeck went.
     bool trayNoticeShown = false;
+    // The profile in use; empty for the default one, which is left out of the file.
+    std::string activeProfile{};
 };
 
 // Reads `file`; a missing or unreadable file, or an unknown value, gives the
@@ -24,6 +26,11 @@ struct Preferences {
 Preferences LoadPreferences(const std::filesystem::path& file);
 // Writes `file` whole and crash-safe; false when it could not.
 bool SavePreferences(const std::filesystem::path& file, const Preferences& preferences);
+
+// Keeps `name` as the active profile in `file`, leaving the other choices as
+// the file has them. Writes nothing when the file already says so (a missing
+// file says the default profile). False when it could not be written.
+bool SaveActiveProfile(const std::filesystem::path& file, const std::string& name);
 
 // The file's text for `preferences`.
 std::string PreferencesXml(const Preferences& preferences);

@@ -169,6 +169,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
             platform.makeLoginStart ? platform.makeLoginStart() : CreateLoginStart();
         windowPlatform.loginStart = loginStart.get();
         windowPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
+        windowPlatform.profiles = ProfileLibrary(dirs.stores);
         CMainDlg mainDlg(layouts, context, translators, instanceName, windowPlatform);
         if (!mainDlg.Create()) {
             timeline.Stop();

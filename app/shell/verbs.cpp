@@ -43,10 +43,15 @@ VerbOutcome RunVerbHere(const CommandLine& line, PlatformServices& platform) {
     dispatcher.BindToCurrentThread();
     SteadyClock clock;
     AccessRefusals& refusals = GetAccessRefusals();
-    KeyboardController controller(ControllerPlatform{platform.hid, dispatcher, platform.injector,
-                                                     platform.launcher, platform.workstation, clock,
-                                                     SleepFor, refusals});
-    controller.OpenKeyboard();
+    ControllerPlatform controllerPlatform{
+        platform.hid,         dispatcher, platform.injector, platform.launcher,
+        platform.workstation, clock,      SleepFor,          refusals};
+    controllerPlatform.profiles = ProfileLibrary(dirs.stores);
+    controllerPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
+    // The active profile's stores replace the default ones loaded above.
+    KeyboardController controller(std::move(controllerPlatform));
+    // Listing the profiles needs no keyboard.
+    if (line.verb != Verb::kProfile || !line.listProfiles) controller.OpenKeyboard();
     controller.TakeAccessRefusals();
     return RunVerbOn(controller, line, nullptr);
 }

@@ -112,10 +112,62 @@ check "lighting out of range exits 2" 2 "$rc"
 out=$("$keydeck" --json assignments); rc=$?
 check "assignments exits 0" 0 "$rc"
 check "assignments --json" "[]" "$out"
+
+# Profiles: the demo starts in the default one; a folder made by hand is one too.
+check "ActiveProfile" 's "Default"' "$(busctl --user get-property "$name" "$path" "$iface" ActiveProfile)"
+mkdir -p "$work/bin/profiles/Games"
+check "Profiles lists a folder made by hand" 'as 2 "Default" "Games"' \
+    "$(busctl --user get-property "$name" "$path" "$iface" Profiles)"
+contains "introspect lists SetActiveProfile" "SetActiveProfile" \
+    "$(busctl --user introspect "$name" "$path" "$iface")"
+stdbuf -oL gdbus monitor --session --dest "$name" --object-path "$path" > "$monitor" 2>&1 &
+monitor_pid=$!
+wait_for grep -q "is owned by" "$monitor" || fail "gdbus monitor did not start"
+lines_before=$(wc -l < "$work/demo.out")
+busctl --user call -- "$name" "$path" "$iface" SetActiveProfile s Games \
+    || fail "SetActiveProfile call"
+check "ActiveProfile follows" 's "Games"' \
+    "$(busctl --user get-property "$name" "$path" "$iface" ActiveProfile)"
+# A profile folder without files starts from factory settings: effect 20, side mode 0 level 4.
+wait_for grep -q "feature 07 FF FF 20 00 00 40 00" "$work/demo.out" \
+    && echo "ok: the switch sent the new side light" || fail "no side report for the switch"
+check "the switch sent one main lighting report, the factory effect" 1 \
+    "$(tail -n +$((lines_before + 1)) "$work/demo.out" | grep -c '^feature 07 FF FF 14 05 01')"
+wait_for grep -q "ActiveProfile" "$monitor" && echo "ok: PropertiesChanged for the switch" \
+    || fail "no PropertiesChanged for ActiveProfile"
+kill "$monitor_pid" 2>/dev/null
+out=$(busctl --user call -- "$name" "$path" "$iface" SetActiveProfile s Nope 2>&1); rc=$?
+[ $rc -ne 0 ] && echo "ok: an unknown profile is refused" || fail "profile Nope taken"
+contains "the refusal names the profile" "Nope" "$out"
+out=$("$keydeck" profile --list); rc=$?
+check "profile --list exits 0" 0 "$rc"
+check "profile --list marks the active one" "$(printf '  Default\n* Games')" "$out"
+check "profile --list --json" '{"active":"Games","profiles":["Default","Games"]}' \
+    "$("$keydeck" --json profile --list)"
+out=$("$keydeck" profile Nope 2>&1); rc=$?
+check "an unknown profile exits 2" 2 "$rc"
+contains "an unknown profile says so" 'No profile is named "Nope"' "$out"
+lines_before=$(wc -l < "$work/demo.out")
+"$keydeck" profile Default; rc=$?
+check "profile Default exits 0" 0 "$rc"
+# The default profile's lighting as the bus left it above.
+wait_for bash -c "tail -n +$((lines_before + 1)) '$work/demo.out' | grep -q 'feature 07 FF FF 15 04 00 02 00'" \
+    && echo "ok: back to the default profile's lighting" || fail "no report for profile Default"
+"$keydeck" profile next; check "profile next exits 0" 0 "$?"
+check "next goes to Games" 's "Games"' \
+    "$(busctl --user get-property "$name" "$path" "$iface" ActiveProfile)"
 "$keydeck" show; check "show exits 0" 0 "$?"
 "$keydeck" quit; check "quit exits 0" 0 "$?"
 wait_for bash -c "! kill -0 $demo_pid" && echo "ok: quit ended the demo" || fail "demo still runs"
 demo_pid=
+
+# Without an instance the profile verbs act on the stores and the keyboard here;
+# the active profile was kept across the run.
+check "the active profile is kept" "$(printf '  Default\n* Games')" "$("$keydeck" profile --list)"
+out=$("$demo" profile Default 2>/dev/null); rc=$?
+check "profile without instance exits 0" 0 "$rc"
+check "profile without instance switches" "$(printf '* Default\n  Games')" \
+    "$("$keydeck" profile --list)"
 
 echo "bus_cli_test: $failures failed"
 [ "$failures" -eq 0 ]

@@ -35,6 +35,12 @@ TEST(CommandLine, Actions) {
         {{"lighting", "--effect"}, CommandAction::kUsageError},
         {{"lighting", "--effect", "x"}, CommandAction::kUsageError},
         {{"lighting", "--effect", "-1"}, CommandAction::kUsageError},
+        {{"profile", "Games"}, CommandAction::kVerb, Verb::kProfile},
+        {{"--json", "profile", "--list"}, CommandAction::kVerb, Verb::kProfile, true},
+        {{"profile"}, CommandAction::kUsageError},  // a name or --list
+        {{"profile", "Games", "--list"}, CommandAction::kUsageError},
+        {{"profile", "Games", "Work"}, CommandAction::kUsageError},
+        {{"profile", "-x"}, CommandAction::kUsageError},
     };
     for (const ParseCase& c : cases) {
         std::string joined;
@@ -63,6 +69,29 @@ TEST(CommandLine, VerbValues) {
     EXPECT_EQ(line.mode, 4);
     EXPECT_EQ(line.level, 2);
     EXPECT_TRUE(line.json);
+}
+
+TEST(CommandLine, ProfileValues) {
+    const struct {
+        std::vector<std::string> args;
+        std::string profile;
+        bool list;
+    } cases[] = {
+        {{"profile", "Games"}, "Games", false},   {{"profile", "next"}, "next", false},
+        {{"profile", "游戏 2"}, "游戏 2", false}, {{"profile", "--", "-dash"}, "-dash", false},
+        {{"profile", "--list"}, "", true},
+    };
+    for (const auto& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        ASSERT_EQ(line.action, CommandAction::kVerb) << c.profile << line.error;
+        EXPECT_EQ(line.profile, c.profile);
+        EXPECT_EQ(line.listProfiles, c.list);
+    }
+    EXPECT_TRUE(RunsWithoutInstance(Verb::kProfile));
+    EXPECT_NE(UsageText().find("profile NAME"), std::string::npos);
+    EXPECT_EQ(FormatProfiles({"Default", "Games"}, "Games", false), "  Default\n* Games\n");
+    EXPECT_EQ(FormatProfiles({"Default", "say \"hi\""}, "Default", true),
+              "{\"active\":\"Default\",\"profiles\":[\"Default\",\"say \\\"hi\\\"\"]}\n");
 }
 
 TEST(CommandLine, StatusAndAssignmentsText) {

@@ -21,6 +21,8 @@ void ExpectSameVerb(const CommandLine& got, const CommandLine& sent) {
     EXPECT_EQ(got.values, sent.values);
     EXPECT_EQ(got.mode, sent.mode);
     EXPECT_EQ(got.level, sent.level);
+    EXPECT_EQ(got.profile, sent.profile);
+    EXPECT_EQ(got.listProfiles, sent.listProfiles);
 }
 
 TEST(InstanceMessages, RequestsComeBackAsSent) {
@@ -36,7 +38,13 @@ TEST(InstanceMessages, RequestsComeBackAsSent) {
     CommandLine wild = Verbed(Verb::kLighting);
     wild.effect = -2147483647 - 1;
     wild.values.brightness = 2147483647;
-    const CommandLine cases[] = {Verbed(Verb::kStatus),
+    CommandLine profile = Verbed(Verb::kProfile);
+    profile.profile = "游戏 \"2\"";
+    CommandLine list = Verbed(Verb::kProfile, true);
+    list.listProfiles = true;
+    const CommandLine cases[] = {profile,
+                                 list,
+                                 Verbed(Verb::kStatus),
                                  Verbed(Verb::kStatus, true),
                                  lighting,
                                  kept,
@@ -75,7 +83,7 @@ TEST(InstanceMessages, DamagedOrForeignMessagesAreRejected) {
     const std::string outcome = EncodeVerbOutcome({kExitFailed, "out", "err"});
 
     std::string badVerb = request;
-    badVerb[4] = 6;  // one past the last verb
+    badVerb[4] = 7;  // one past the last verb
     std::string negativeVerb = request;
     negativeVerb[7] = static_cast<char>(0x80);
     std::string badJson = request;

@@ -256,5 +256,58 @@ TEST_F(InstanceVerbsTest, WhatWentWrongIsInTheExitCode) {
     EXPECT_EQ(GetLedEffectStore().sel, 7);
 }
 
+CommandLine Profile(std::string name, bool list = false, bool json = false) {
+    CommandLine line = Plain(Verb::kProfile, json);
+    line.profile = std::move(name);
+    line.listProfiles = list;
+    return line;
+}
+
+// Through the running instance's messages and in a process of its own alike.
+TEST_F(InstanceVerbsTest, TheProfileVerbListsAndSwitches) {
+    std::filesystem::create_directories(dir_.path() / "profiles" / "Games");
+    ControllerPlatform platform{keyboard_,    dispatcher_, injector_, launcher_,
+                                workstation_, clock_,      SleepFor,  refusals_};
+    platform.profiles = ProfileLibrary(dir_.path());
+    platform.preferencesFile = dir_.path() / "preferences.xml";
+    controller_ = std::make_unique<KeyboardController>(std::move(platform));
+    controller_->OpenKeyboard();
+    const InstanceActions actions;
+    const struct {
+        const char* what;
+        CommandLine line;
+        VerbOutcome expected;
+        const char* active;
+        std::size_t reports;
+    } cases[] = {
+        {"list", Profile({}, true), {kExitOk, "* Default\n  Games\n", {}}, "Default", 0},
+        {"unknown",
+         Profile("Nope"),
+         {kExitUsage, {}, "keydeck: No profile is named \"Nope\".\n"},
+         "Default",
+         0},
+        {"by name", Profile("Games"), {}, "Games", 2},
+        {"the active one again", Profile("Games"), {}, "Games", 0},
+        {"next wraps round", Profile("next"), {}, "Default", 2},
+        {"list as JSON",
+         Profile({}, true, true),
+         {kExitOk, "{\"active\":\"Default\",\"profiles\":[\"Default\",\"Games\"]}\n", {}},
+         "Default",
+         0},
+    };
+    for (const bool throughMessages : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (throughMessages ? " (instance)" : " (here)"));
+            keyboard_.ClearReports();
+            const VerbOutcome got = throughMessages ? RunThroughMessages(c.line, actions)
+                                                    : RunVerbOn(*controller_, c.line, nullptr);
+            EXPECT_EQ(got, c.expected);
+            EXPECT_EQ(controller_->activeProfile(), c.active);
+            // A switch sends the profile's lighting and side light.
+            EXPECT_EQ(Sent().size(), c.reports);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace keydeck

@@ -12,12 +12,15 @@
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "platform/virtual_keys.h"
+#include "protocol/lighting_commands.h"
 #include "stores/app_settings.h"
 #include "stores/key_assignment_store.h"
 #include "stores/led_effect_store.h"
 #include "stores/macro_store.h"
+#include "stores/preferences.h"
 #include "stores/side_light_store.h"
 #include "tests/protocol/fake_clock.h"
+#include "tests/stores/store_test_files.h"
 #include "tests/support/temp_dir.h"
 
 namespace keydeck {
@@ -49,6 +52,7 @@ public:
         events.push_back(names[static_cast<int>(stage)]);
     }
     void OnKeyboardLost() override { events.push_back("lost"); }
+    void OnProfileChanged() override { events.push_back("profile"); }
     int Count(const std::string& event) const {
         return static_cast<int>(std::count(events.begin(), events.end(), event));
     }
@@ -131,6 +135,65 @@ protected:
         keyboard_.ClearReports();
         observer_.events.clear();
         return *controller_;
+    }
+
+    // The controller of a program with its store folder: profiles beside the
+    // stores and the active one kept in the preferences.
+    KeyboardController& StartWithProfiles() {
+        ControllerPlatform platform{keyboard_,    dispatcher_, injector_,        launcher_,
+                                    workstation_, clock_,      held_.Function(), refusals_};
+        platform.profiles = ProfileLibrary(dir_.path());
+        platform.preferencesFile = Preferences();
+        controller_.reset();
+        controller_ = std::make_unique<KeyboardController>(std::move(platform));
+        controller_->AddObserver(&observer_);
+        controller_->SetPrompt(&prompt_);
+        controller_->Start();
+        keyboard_.ClearReports();
+        observer_.events.clear();
+        return *controller_;
+    }
+    std::filesystem::path Preferences() const { return dir_.path() / "preferences.xml"; }
+    std::filesystem::path ProfileFolder(const char* name) const {
+        return dir_.path() / "profiles" / name;
+    }
+    // The two reports a switch sends: the stores' current effect and mode.
+    static std::vector<Bytes> LightingOfStores() {
+        const CommandReport main =
+            BuildMainLightingReport(GetLedEffectStore().sel, *GetLedEffectStore().GetEntry(-1));
+        const CommandReport side =
+            BuildSideLightReport(GetSideLightStore().sel, *GetSideLightStore().GetEntry(-1));
+        return {Bytes(main.bytes.begin(), main.bytes.end()),
+                Bytes(side.bytes.begin(), side.bytes.end())};
+    }
+    // One hook event of key `vk`; true when the hook swallowed it.
+    static bool Key(std::uint32_t vk, bool down) {
+        int code = 0;
+        std::uint32_t message = down ? kWmKeyDown : kWmKeyUp;
+        KeyboardHookEvent event{vk, 0, down ? 0u : kLlkhfUp, 1, 0};
+        return KeyboardHookProc(code, message, event);
+    }
+    static KeyRecord KeyTo(int32_t code, const char* name, uint8_t target, const char* group) {
+        KeyRecord record;
+        record.code = code;
+        record.type = AssignmentType::Key;
+        record.name = name;
+        record.group = group;
+        record.items.push_back(MacroStep{target, 0, 0, group});
+        return record;
+    }
+    static KeyRecord SwitchKey(int32_t code, const char* name, const char* target) {
+        KeyRecord record;
+        record.code = code;
+        record.type = AssignmentType::SwitchProfile;
+        record.name = name;
+        record.group = target;
+        return record;
+    }
+    std::vector<std::pair<uint8_t, bool>> Injected() const {
+        std::vector<std::pair<uint8_t, bool>> keys;
+        for (const auto& sent : injector_.sent()) keys.emplace_back(sent.vk, sent.flags == 0);
+        return keys;
     }
 
     std::vector<Bytes> Sent() const {
@@ -373,6 +436,147 @@ TEST_F(KeyboardControllerTest, TheHookFollowsEveryChangeItReads) {
     EXPECT_TRUE(PressA());
     controller.RestoreFactorySettings();
     EXPECT_FALSE(PressA());
+}
+
+TEST_F(KeyboardControllerTest, ASwitchLoadsTheProfileSendsItsLightingAndIsKept) {
+    KeyboardController& controller = StartWithProfiles();
+    EXPECT_EQ(controller.activeProfile(), "Default");
+    controller.SetMainLighting(5, {3, 2, kKeep, kKeep});
+    controller.SetSideLight(4, 2);
+    const std::string defaultLed = testing::ReadBytes(dir_.path() / "ledeffect.xml");
+    ASSERT_TRUE(controller.CreateProfile("Games", false).ok());
+    ASSERT_TRUE(controller.CreateProfile("Work", true).ok());
+    EXPECT_EQ(testing::ReadBytes(ProfileFolder("Work") / "ledeffect.xml"), defaultLed);
+    // Nothing of a second profile reaches the preferences until it is chosen.
+    EXPECT_FALSE(std::filesystem::exists(Preferences()));
+
+    keyboard_.ClearReports();
+    observer_.events.clear();
+    const ProfileResult switched = controller.SwitchProfile("Games");
+    ASSERT_TRUE(switched.ok()) << switched.message;
+    EXPECT_EQ(controller.activeProfile(), "Games");
+    // Factory lighting, paced as every report.
+    EXPECT_EQ(controller.effect(), LedEffectStore::kFactorySel);
+    EXPECT_EQ(Sent(), LightingOfStores());
+    EXPECT_EQ(observer_.events, (std::vector<std::string>{"keys", "main", "side", "profile"}));
+    EXPECT_EQ(LoadPreferences(Preferences()).activeProfile, "Games");
+
+    // Saves go to the active profile's files from now on.
+    controller.SetMainLighting(7, {1, 0, kKeep, kKeep});
+    LedEffectStore games;
+    ASSERT_TRUE(games.Load(ProfileFolder("Games") / "ledeffect.xml"));
+    EXPECT_EQ(games.sel, 7);
+    EXPECT_EQ(testing::ReadBytes(dir_.path() / "ledeffect.xml"), defaultLed);
+
+    // The same profile again sends nothing; an unknown one changes nothing.
+    keyboard_.ClearReports();
+    EXPECT_TRUE(controller.SwitchProfile("Games").ok());
+    EXPECT_EQ(controller.SwitchProfile("Nope").error, ProfileError::kNotFound);
+    EXPECT_EQ(controller.activeProfile(), "Games");
+    EXPECT_TRUE(Sent().empty());
+
+    // "next" goes round in list order.
+    EXPECT_EQ(controller.SwitchProfile("next").name, "Work");
+    EXPECT_EQ(controller.SwitchProfile("next").name, "Default");
+    EXPECT_EQ(controller.effect(), 5);
+    EXPECT_EQ(GetSideLightStore().sel, 4);
+    EXPECT_EQ(controller.SwitchProfile("next").name, "Games");
+
+    // The next run starts in the profile this one ended in.
+    held_.Release();  // the worker's start-up wait ends with its run
+    controller_.reset();
+    LoadStores(dir_.path());
+    KeyboardController& again = StartWithProfiles();
+    EXPECT_EQ(again.activeProfile(), "Games");
+    EXPECT_EQ(again.effect(), 7);
+    EXPECT_EQ(GetLedEffectStore().path(), ProfileFolder("Games") / "ledeffect.xml");
+    // Back to the default: the preferences read as before any profile.
+    ASSERT_TRUE(again.SwitchProfile("Default").ok());
+    EXPECT_EQ(testing::ReadBytes(Preferences()).find("profile"), std::string::npos);
+}
+
+TEST_F(KeyboardControllerTest, RenameDeleteAndRestoreActOnTheActiveProfile) {
+    KeyboardController& controller = StartWithProfiles();
+    controller.AssignKey(AToB());
+    const std::string defaultRecords = testing::ReadBytes(dir_.path() / "record.xml");
+    ASSERT_TRUE(controller.CreateProfile("Games", true).ok());
+    ASSERT_TRUE(controller.SwitchProfile("Games").ok());
+    ASSERT_EQ(GetKeyAssignmentStore().records().size(), 1u);
+
+    // The factory restore empties the active profile only.
+    controller.RestoreFactorySettings();
+    EXPECT_TRUE(GetKeyAssignmentStore().records().empty());
+    EXPECT_EQ(testing::ReadBytes(dir_.path() / "record.xml"), defaultRecords);
+    RunUntil([&] { return !controller.restoring(); });
+
+    // Renaming the active profile keeps it active under its new name.
+    ASSERT_TRUE(controller.RenameProfile("Games", "Play").ok());
+    EXPECT_EQ(controller.activeProfile(), "Play");
+    EXPECT_EQ(LoadPreferences(Preferences()).activeProfile, "Play");
+    controller.AssignKey(AToB());
+    EXPECT_TRUE(std::filesystem::exists(ProfileFolder("Play") / "record.xml"));
+    EXPECT_FALSE(std::filesystem::exists(ProfileFolder("Games")));
+    EXPECT_EQ(controller.RenameProfile("Default", "X").error, ProfileError::kDefault);
+
+    // Deleting the active profile goes back to the default first.
+    observer_.events.clear();
+    EXPECT_EQ(controller.DeleteProfile("Default").error, ProfileError::kDefault);
+    ASSERT_TRUE(controller.DeleteProfile("Play").ok());
+    EXPECT_EQ(controller.activeProfile(), "Default");
+    EXPECT_EQ(controller.Profiles(), std::vector<std::string>{"Default"});
+    EXPECT_EQ(observer_.Count("profile"), 2);
+    EXPECT_EQ(GetKeyAssignmentStore().path(), dir_.path() / "record.xml");
+
+    // Export and import through the controller.
+    const auto file = dir_.path() / "default.keydeck-profile";
+    ASSERT_TRUE(controller.ExportProfile("Default", file).ok());
+    const ProfileResult imported = controller.ImportProfile(file, "Copy");
+    ASSERT_TRUE(imported.ok()) << imported.message;
+    EXPECT_EQ(testing::ReadBytes(ProfileFolder("Copy") / "record.xml"), defaultRecords);
+    EXPECT_EQ(controller.ImportProfile(file, "Copy").error, ProfileError::kExists);
+}
+
+// A key held while the profile changes finishes with the table of its press;
+// a switch key is swallowed and the switch waits for the controller's thread.
+TEST_F(KeyboardControllerTest, KeysHeldAcrossASwitchFinishWithTheTableOfTheirPress) {
+    KeyboardController& controller = StartWithProfiles();
+    controller.AssignKey(KeyTo(0x41, "A", 0x42, "B"));
+    controller.AssignKey(SwitchKey(0x70, "F1", "next"));
+    ASSERT_TRUE(controller.CreateProfile("Games", false).ok());
+    ASSERT_TRUE(controller.SwitchProfile("Games").ok());
+    controller.AssignKey(KeyTo(0x41, "A", 0x43, "C"));
+    controller.AssignKey(SwitchKey(0x71, "F2", "Default"));
+    ASSERT_TRUE(controller.SwitchProfile("Default").ok());
+    injector_.Clear();
+
+    const struct {
+        const char* step;
+        std::uint32_t vk;
+        bool down;
+        bool swallowed;
+    } script[] = {
+        {"A down under Default sends B", 0x41, true, true},
+        {"F1 down asks for the next profile", 0x70, true, true},
+        {"F1 up finishes under Default", 0x70, false, true},
+    };
+    for (const auto& s : script) {
+        EXPECT_EQ(Key(s.vk, s.down), s.swallowed) << s.step;
+    }
+    // The hook did not wait: the switch runs on this thread.
+    EXPECT_EQ(controller.activeProfile(), "Default");
+    ASSERT_TRUE(RunUntil([&] { return controller.activeProfile() == "Games"; }));
+    EXPECT_TRUE(Key(0x41, true));   // auto-repeat of the held A: still B
+    EXPECT_TRUE(Key(0x41, false));  // its release: B comes up, never C
+    EXPECT_TRUE(Key(0x41, true));   // a new press: the new table's C
+    EXPECT_TRUE(Key(0x41, false));
+    EXPECT_FALSE(Key(0x70, true));  // F1 means nothing in Games
+    EXPECT_FALSE(Key(0x70, false));
+    EXPECT_TRUE(Key(0x71, true));  // F2 goes back by name
+    EXPECT_TRUE(Key(0x71, false));
+    ASSERT_TRUE(RunUntil([&] { return controller.activeProfile() == "Default"; }));
+    EXPECT_EQ(Injected(),
+              (std::vector<std::pair<uint8_t, bool>>{
+                  {0x42, true}, {0x42, true}, {0x42, false}, {0x43, true}, {0x43, false}}));
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ const KeyRecord kVolumeUpOnA = Rec(0x41, AssignmentType::Media, 0, {S(0xAF)});
 const KeyRecord kNotepadOnA = Rec(0x41, AssignmentType::Media, 0, {S(10001)});
 const KeyRecord kCopyOnA = Rec(0x41, AssignmentType::Function, 0,
                                {S(17, 1, 11), S(67, 1, 11), S(17, 0, 10), S(67, 0, 10)});
+KeyRecord SwitchOnA(std::string profile) {
+    KeyRecord r = Rec(0x41, AssignmentType::SwitchProfile, 0, {});
+    r.group = std::move(profile);
+    return r;
+}
+const KeyRecord kGamesOnA = SwitchOnA("Games");
 
 HookSnapshot Snap(std::vector<KeyRecord> records, bool connected = true,
                   MacroEditorHookState editor = {}) {
@@ -84,17 +90,20 @@ constexpr KeySend Up(std::int32_t code) {
 
 struct Outcome {
     Outcome(bool swallow = false, std::vector<KeySend> sends = {},
-            std::vector<std::int32_t> queued = {}, std::string launched = {}, bool toEditor = false)
+            std::vector<std::int32_t> queued = {}, std::string launched = {}, bool toEditor = false,
+            std::string switched = {})
         : swallow(swallow),
           sends(std::move(sends)),
           queued(std::move(queued)),
           launched(std::move(launched)),
-          toEditor(toEditor) {}
+          toEditor(toEditor),
+          switched(std::move(switched)) {}
     bool swallow;
     std::vector<KeySend> sends;
     std::vector<std::int32_t> queued;  // code * 10 + state
     std::string launched;
     bool toEditor;
+    std::string switched;  // the profile a switch key asked for
 };
 // A script line: publish snapshot `publish` (if set), play `play` queued steps,
 // then feed `ev` and compare with `out`.
@@ -152,6 +161,7 @@ TEST_P(ScriptTest, EachEventGetsItsVerdictAndActions) {
         for (const auto& s : d.queued) queued.push_back(s.code * 10 + s.state);
         EXPECT_EQ(queued, line.out.queued);
         EXPECT_EQ(d.launch ? d.launch->path : "", line.out.launched);
+        EXPECT_EQ(d.switchProfile ? *d.switchProfile : "", line.out.switched);
         queue.steps.insert(queue.steps.end(), d.queued.begin(), d.queued.end());
     }
 }
@@ -187,12 +197,28 @@ INSTANTIATE_TEST_SUITE_P(
         Script{"FunctionSysDown", {Snap({kCopyOnA})}, {{{kWmSysKeyDown}, {true, {}, {170, 670}}}}},
         Script{"FunctionUp", {Snap({kCopyOnA})}, {{{kWmKeyUp}, {true, {}, {171, 671}}}}},
         Script{"FunctionSysUp", {Snap({kCopyOnA})}, {{{kWmSysKeyUp}, {true, {}, {171, 671}}}}},
-        Script{"FunctionOtherMessage", {Snap({kCopyOnA})}, {{{kWmChar}, kSwallow}}}),
+        Script{"FunctionOtherMessage", {Snap({kCopyOnA})}, {{{kWmChar}, kSwallow}}},
+        Script{"SwitchDown",
+               {Snap({kGamesOnA})},
+               {{{kWmKeyDown}, {true, {}, {}, "", false, "Games"}}}},
+        Script{"SwitchSysDown",
+               {Snap({SwitchOnA("next")})},
+               {{{kWmSysKeyDown}, {true, {}, {}, "", false, "next"}}}},
+        Script{"SwitchUp", {Snap({kGamesOnA})}, {{{kWmKeyUp}, kSwallow}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, ScriptTest,
     ::testing::Values(
+        // Once per press; the release after the new profile's table came in is
+        // still decided by the table of its press, which swallows it.
+        Script{"SwitchOncePerPressAndItsReleaseFollowsThePress",
+               {Snap({kGamesOnA}), Snap({kKeyAtoB})},
+               {{{kWmKeyDown}, {true, {}, {}, "", false, "Games"}},
+                {{kWmKeyDown}, kSwallow},
+                {{kWmKeyUp}, kSwallow, 1},
+                {{kWmKeyDown}, {true, {Down(0x42)}}},
+                {{kWmKeyUp}, {true, {Up(0x42)}}}}},
         Script{"KeyAutoRepeatSendsRepeatedDownsAndOneUp",
                {Snap({kKeyAtoB})},
                {{{kWmKeyDown}, {true, {Down(0x42)}}},

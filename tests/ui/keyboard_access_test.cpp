@@ -103,6 +103,8 @@ TEST_F(KeyboardAccessTest, TabVisitsEveryControlInReadingOrderAndShowsWhereItIs)
     EXPECT_EQ(FocusedName(), QStringLiteral("cbx_color_effect"));
     // Effect 20 shows page 1 of the effect settings.
     const QStringList expected{QStringLiteral("cbx_color_effect"),
+                               QStringLiteral("cbx_in_lv"),
+                               QStringLiteral("btn_profile"),
                                QStringLiteral("bar_general_speed_1"),
                                QStringLiteral("bar_const_brightness_1"),
                                QStringLiteral("cbx_side_color_effect"),
@@ -155,12 +157,15 @@ TEST_F(KeyboardAccessTest, EveryPageOfEffectSettingsIsReachedWithItsRadios) {
         Type(Qt::Key_Tab);
         stops << FocusedName();
     }
-    ASSERT_GE(stops.size(), 4) << stops.join(u',').toStdString();
-    EXPECT_EQ(stops[0], QStringLiteral("bar_general_speed_3"));
-    EXPECT_EQ(stops[1], QStringLiteral("bar_const_brightness_3"));
+    ASSERT_GE(stops.size(), 6) << stops.join(u',').toStdString();
+    // The profile box and its menu button sit beside the effect list.
+    EXPECT_EQ(stops[0], QStringLiteral("cbx_in_lv"));
+    EXPECT_EQ(stops[1], QStringLiteral("btn_profile"));
+    EXPECT_EQ(stops[2], QStringLiteral("bar_general_speed_3"));
+    EXPECT_EQ(stops[3], QStringLiteral("bar_const_brightness_3"));
     EXPECT_EQ(stops.back(), QStringLiteral("cbx_side_color_effect"));
     // The colour radios, by Tab or, within their group, by the arrows.
-    for (int i = 2; i + 1 < stops.size(); ++i) EXPECT_TRUE(stops[i].startsWith(u"radio_loader_"));
+    for (int i = 4; i + 1 < stops.size(); ++i) EXPECT_TRUE(stops[i].startsWith(u"radio_loader_"));
     Type(Qt::Key_Backtab, Qt::ShiftModifier);
     QStringList radios{FocusedName()};
     for (int i = 0; i < 3; ++i) {
@@ -197,6 +202,9 @@ TEST_F(KeyboardAccessTest, EveryLightingControlAndTheRestoreFromTheKeyboard) {
     // Effect list: one row up is effect 19, its speed and brightness follow.
     Type(Qt::Key_Up);
     EXPECT_EQ(GetLedEffectStore().sel, 19);
+    // Past the profile box and its menu button.
+    Type(Qt::Key_Tab);
+    Type(Qt::Key_Tab);
     Type(Qt::Key_Tab);
     auto* speed = Find<QSlider>("bar_general_speed_1");
     ASSERT_EQ(Focused(), speed);
@@ -233,10 +241,11 @@ TEST_F(KeyboardAccessTest, EveryLightingControlAndTheRestoreFromTheKeyboard) {
     EXPECT_EQ(Lighting().back(), (Bytes{0x07, 0xFF, 0xFF, 0x20, 0x00, 0x00, 0x65, 0x00}));
 
     // The colour radios of the last effect.
-    for (int i = 0; i < 4; ++i) Type(Qt::Key_Backtab, Qt::ShiftModifier);
+    // Back past the profile box and its menu button, and forward past them again.
+    for (int i = 0; i < 6; ++i) Type(Qt::Key_Backtab, Qt::ShiftModifier);
     ASSERT_EQ(FocusedName(), QStringLiteral("cbx_color_effect"));
     Type(Qt::Key_End);
-    for (int i = 0; i < 3; ++i) Type(Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i) Type(Qt::Key_Tab);
     for (int i = 0; i < 3 && FocusedName() != u"radio_loader_right_3"; ++i) Type(Qt::Key_Right);
     ASSERT_EQ(FocusedName(), QStringLiteral("radio_loader_right_3"));
     Type(Qt::Key_Space);

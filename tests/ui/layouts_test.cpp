@@ -100,6 +100,7 @@ const Required kMacroWidgets[] = {
     {"edit_single_key", "text"},
     {"cmb_media_keys", "combobox"},
     {"cmb_function_keys", "combobox"},
+    {"cmb_profiles", "combobox"},
     {"cmb_macro_play", "combobox"},
 };
 
@@ -146,7 +147,7 @@ TEST_F(LayoutTest, MacroEditorHoldsEveryWidgetWithItsKind) {
     }
     auto* tabs = FindWidgetAs<QTabWidget>(root.get(), u"tab_macro_mode_selection", u"tabctrl");
     ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->count(), 5);  // macro, key, media, combination, switch profile
     for (int i = 0; i < tabs->count(); ++i) EXPECT_TRUE(IsWidgetKind(tabs->widget(i), u"page2"));
 }
 

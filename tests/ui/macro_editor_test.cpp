@@ -667,6 +667,7 @@ struct TypeCase {
 
 TEST_F(MacroEditorTest, OkAssignsTheChoiceOfEachPage) {
     Library({MacroGroup{"Macro 1", {Step(kKeyA, 0, 100, "A"), Step(kKeyA, 1, 0, "A")}}});
+    std::filesystem::create_directories(dir_.path() / "profiles" / "Games");
     Open();
     auto record = [](AssignmentType type, int32_t repeat, std::string group,
                      std::vector<MacroStep> items) {
@@ -700,6 +701,16 @@ TEST_F(MacroEditorTest, OkAssignsTheChoiceOfEachPage) {
          },
          record(AssignmentType::Function, 0, "Copy",
                 {Step(17, 1, 1), Step(67, 1, 11), Step(17, 0, 0), Step(67, 0, 10)})},
+        {"switch to a named profile", 4,
+         [](MacroEditorTest& t) {
+             auto* combo = t.InDialog<QComboBox>("cmb_profiles");
+             EXPECT_EQ(combo->count(), 3);  // next, Default, Games
+             combo->setCurrentIndex(combo->findText(QStringLiteral("Games")));
+         },
+         record(AssignmentType::SwitchProfile, 0, "Games", {})},
+        {"switch to the next profile", 4,
+         [](MacroEditorTest& t) { t.InDialog<QComboBox>("cmb_profiles")->setCurrentIndex(0); },
+         record(AssignmentType::SwitchProfile, 0, "next", {})},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -716,6 +727,23 @@ TEST_F(MacroEditorTest, OkAssignsTheChoiceOfEachPage) {
         EXPECT_TRUE(key.checked);
         EXPECT_EQ(key.text, QStringLiteral("C : ") + QString::fromStdString(c.expected.group));
     }
+}
+
+TEST_F(MacroEditorTest, ASwitchProfileKeyOpensOnItsPageWithItsProfile) {
+    std::filesystem::create_directories(dir_.path() / "profiles" / "Games");
+    KeyRecord assigned{kKeyA, AssignmentType::SwitchProfile, 0, "A", "Games", {}};
+    GetKeyAssignmentStore().Upsert(assigned);
+    ASSERT_TRUE(GetKeyAssignmentStore().Save());
+    Open();
+    EXPECT_TRUE(ClickKey(kKeyA, [&](MacroRecordDlg&) {
+        EXPECT_EQ(InDialog<QTabWidget>("tab_macro_mode_selection")->currentIndex(), 4);
+        EXPECT_EQ(InDialog<QComboBox>("cmb_profiles")->currentText(), QStringLiteral("Games"));
+        // Keys typed on this page are the user's, not the dialog's.
+        EXPECT_EQ(Feed({{kWmKeyDown, kKeyB, 1}, {kWmKeyUp, kKeyB, 2}}),
+                  (std::vector<bool>{false, false}));
+        Press("btnOK");
+    }));
+    EXPECT_EQ(SavedRecords(), std::vector<KeyRecord>{assigned});
 }
 
 TEST_F(MacroEditorTest, OkWithAChoiceThatNamesNothingAssignsNothing) {

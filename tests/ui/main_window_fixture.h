@@ -145,6 +145,7 @@ protected:
             refusals_};
         platform.loginStart = &loginStart_;
         platform.preferencesFile = StoreFile("preferences.xml");
+        platform.profiles = ProfileLibrary(dir_.path());
         platform.setHookScope = [this](const KeyboardScope& scope) { scopes_.push_back(scope); };
         window_ = std::make_unique<CMainDlg>(layouts, context_, Translators(),
                                              resources_.StringAt(0), std::move(platform));

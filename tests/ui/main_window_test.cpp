@@ -415,10 +415,11 @@ TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Items(Find<QComboBox>("cbx_color_effect")), english["cbx_color_effect"]);
     // The stored effect stays chosen through the language change.
-    EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(),
-              20);  // KeyDeck keeps one profile: its list is not offered.
-    EXPECT_FALSE(Find<QComboBox>("cbx_in_lv")->isVisibleTo(window_.get()));
-    EXPECT_FALSE(Find<QLabel>("lbl_in_lv")->isVisibleTo(window_.get()));
+    EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(), 20);
+    // The profile box is offered, with the default profile's name translated.
+    EXPECT_TRUE(Find<QComboBox>("cbx_in_lv")->isVisibleTo(window_.get()));
+    EXPECT_TRUE(Find<QLabel>("lbl_in_lv")->isVisibleTo(window_.get()));
+    EXPECT_EQ(Items(Find<QComboBox>("cbx_in_lv")), QStringList{QStringLiteral("Default")});
 }
 
 // Controls a user operates: buttons, lists, sliders, the keyboard picture.

@@ -50,6 +50,27 @@ expect_out '"running":true,"connected":true,"firmwareVersion":"1.2","effect":7,'
 keydeck lighting --effect 22
 [ "$rc" -eq 2 ] || fail "an effect out of range exited $rc, not 2"
 
+# Profiles through the pipe: a folder made by hand is a profile, and a switch
+# sends its lighting (factory effect 20 in an empty folder).
+mkdir -p "$WORK/KeyDeck/profiles/Games"
+keydeck profile --list
+[ "$rc" -eq 0 ] || fail "profile --list exited $rc: $err"
+expect_out "* Default"
+expect_out "  Games"
+sent_before=$(grep -c '^feature 07 FF FF' "$WORK/reports.txt" || true)
+keydeck profile Games
+[ "$rc" -eq 0 ] || fail "profile Games exited $rc: $err"
+wait_until 30 'grep "^feature 07 FF FF" "$WORK/reports.txt" | tail -n +$((sent_before + 1)) | grep -q "^feature 07 FF FF 14 05 01"' ||
+    fail "the switch sent no lighting of the new profile"
+keydeck --json profile --list
+expect_out '{"active":"Games","profiles":["Default","Games"]}'
+keydeck profile Nope
+[ "$rc" -eq 2 ] || fail "an unknown profile exited $rc, not 2"
+keydeck profile Default
+[ "$rc" -eq 0 ] || fail "profile Default exited $rc: $err"
+keydeck --json status
+expect_out '"effect":7,'
+
 [ -z "$(visible_window KeyDeck)" ] || fail "-hid showed the window"
 keydeck show
 [ "$rc" -eq 0 ] || fail "show exited $rc: $err"

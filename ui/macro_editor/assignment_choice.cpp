@@ -92,6 +92,8 @@ std::string AssignmentKindText(const KeyRecord& record, const OfferedKeys& offer
         }
         case AssignmentType::Function:
             return "Key combination";
+        case AssignmentType::SwitchProfile:
+            return "Switch profile";
     }
     return "Unknown";
 }

@@ -2,6 +2,7 @@
 
 #include "ui/macro_editor/macro_group_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -30,6 +31,7 @@
 #include "stores/key_names.h"
 #include "stores/macro_store.h"
 #include "stores/own_key_store.h"
+#include "stores/profile_library.h"
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
@@ -146,6 +148,7 @@ bool MacroRecordDlg::LookUpWidgets() {
     singleKey_ = FindWidgetAs<QLabel>(root_, u"edit_single_key", u"text");
     mediaKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_media_keys", u"combobox");
     functionKeys_ = FindWidgetAs<QComboBox>(root_, u"cmb_function_keys", u"combobox");
+    profileList_ = FindWidgetAs<QComboBox>(root_, u"cmb_profiles", u"combobox");
     recordingKeys_ = FindWidgetAs<QLabel>(root_, u"text_recording_keys", u"text");
     playModes_ = FindWidgetAs<QComboBox>(root_, u"cmb_macro_play", u"combobox");
     assignmentNote_ = FindWidgetAs<QLabel>(root_, u"text_assignment_note", u"text");
@@ -266,6 +269,11 @@ void MacroRecordDlg::ShowStoredSettings() {
         functionKeys_->addItem(Utf8(entry.name));
     }
     for (const auto& [code, name] : ChoosableKeys()) singleKeys_->addItem(name, code);
+    FillProfileList();
+    // A key that switches profiles opens on that page with its profile chosen.
+    if (assigned_ && assigned_->type == AssignmentType::SwitchProfile) {
+        config.type = AssignmentType::SwitchProfile;
+    }
 
     // 10. and 11. come before the subscriptions: the dialog showing the
     // store is no change of it.
@@ -583,6 +591,29 @@ void MacroRecordDlg::CaptureSingleKey(const KeyboardHookEvent& event) {
     }
 }
 
+void MacroRecordDlg::FillProfileList() {
+    if (profileList_ == nullptr) return;
+    profileList_->clear();
+    profileList_->addItem(Tr(QStringLiteral("Next profile")), Utf8(std::string(kNextProfile)));
+    for (const std::string& name : profiles_) {
+        profileList_->addItem(name == kDefaultProfile ? Tr(QStringLiteral("Default")) : Utf8(name),
+                              Utf8(name));
+    }
+    if (!assigned_ || assigned_->type != AssignmentType::SwitchProfile) return;
+    int row = profileList_->findData(Utf8(assigned_->group));
+    // A profile gone since: kept as the choice, so OK changes nothing unasked.
+    if (row < 0 && !assigned_->group.empty()) {
+        profileList_->addItem(Utf8(assigned_->group), Utf8(assigned_->group));
+        row = profileList_->count() - 1;
+    }
+    profileList_->setCurrentIndex(std::max(row, 0));
+}
+
+std::string MacroRecordDlg::ProfileChoice() const {
+    if (profileList_ == nullptr || profileList_->currentIndex() < 0) return {};
+    return profileList_->currentData().toString().toStdString();
+}
+
 PlayMode MacroRecordDlg::PlayModeChoice() const {
     const int index = playModes_ != nullptr ? playModes_->currentIndex() : 0;
     return index > 0 && index <= static_cast<int>(PlayMode::Toggle) ? static_cast<PlayMode>(index)
@@ -682,6 +713,8 @@ bool MacroRecordDlg::TakeAssignment(bool* ownSteps) {
         case AssignmentType::Function:
             config.function = choice.function;
             break;
+        case AssignmentType::SwitchProfile:
+            break;
     }
     return true;
 }
@@ -730,6 +763,7 @@ MacroRecordDlg::ShownChoice MacroRecordDlg::CurrentChoice() const {
     choice.media = mediaKeys_->currentIndex();
     choice.function = functionKeys_->currentIndex();
     if (const MacroGroup* group = steps_.Group()) choice.steps = group->steps;
+    choice.profile = ProfileChoice();
     return choice;
 }
 

@@ -77,6 +77,10 @@ public:
 
     // When a macro assignment plays ("cmb_macro_play"); SetPlayMode before Create.
     void SetPlayMode(PlayMode mode) { initialPlay_ = mode; }
+    // The profiles a "switch profile" key may name; SetProfiles before Create.
+    void SetProfiles(std::vector<std::string> names) { profiles_ = std::move(names); }
+    // The chosen profile's name, "next", or empty when none is chosen.
+    std::string ProfileChoice() const;
     PlayMode PlayModeChoice() const;
 
     MacroGroupAdapter& groupAdapter() { return groups_; }
@@ -96,6 +100,7 @@ private:
         int media = -1;
         int function = -1;
         std::vector<MacroStep> steps;  // of the macro selected
+        std::string profile;           // the profile a switch key goes to
         friend bool operator==(const ShownChoice&, const ShownChoice&) = default;
     };
     ShownChoice CurrentChoice() const;
@@ -104,6 +109,7 @@ private:
     bool TakeAssignment(bool* ownSteps);
     void ShowAssignmentNote();
     void SetUpNumberFields();
+    void FillProfileList();
     void ShowSingleKeyChoice();
     void OnSingleKeyChosen(int row);
     void UpdateOwnEntryButtons();
@@ -163,6 +169,8 @@ private:
     QLabel* singleKey_ = nullptr;
     QComboBox* mediaKeys_ = nullptr;
     QComboBox* functionKeys_ = nullptr;
+    QComboBox* profileList_ = nullptr;  // "cmb_profiles"
+    std::vector<std::string> profiles_;
     QLabel* recordingKeys_ = nullptr;
     QComboBox* playModes_ = nullptr;
     PlayMode initialPlay_ = PlayMode::Release;

@@ -10,6 +10,7 @@
 #include "input/key_decision.h"
 #include "stores/app_settings.h"
 #include "stores/key_names.h"
+#include "stores/profile_library.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
 #include "ui/macro_editor/assignment_choice.h"
@@ -80,6 +81,10 @@ QString AssignmentEffectText(const KeyRecord& record, const OfferedKeys& offered
             }
             return Tr(QStringLiteral("Sends %1: %2")).arg(group, keys.join(QStringLiteral(" + ")));
         }
+        case AssignmentType::SwitchProfile:
+            if (record.group == kNextProfile)
+                return Tr(QStringLiteral("Switches to the next profile"));
+            return Tr(QStringLiteral("Switches to the profile %1")).arg(Utf8(record.group));
     }
     return group;
 }

@@ -144,6 +144,8 @@ void BackgroundControls::ApplyScope() {
 
 void BackgroundControls::Save() {
     if (services_.preferencesFile.empty()) return;
+    // The controller keeps the active profile in the same file.
+    preferences_.activeProfile = LoadPreferences(services_.preferencesFile).activeProfile;
     if (!SavePreferences(services_.preferencesFile, preferences_)) {
         qCWarning(lcBackground, "cannot save %s", services_.preferencesFile.string().c_str());
     }

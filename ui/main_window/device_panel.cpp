@@ -21,6 +21,9 @@ constexpr const char* kDisconnectedStyle = "color: #c0392b;";
 constexpr const char* kRestoreResetText =
     "Lighting, the side light and every key assignment go back to their factory "
     "settings. Macro groups are kept.";
+constexpr const char* kRestoreProfileResetText =
+    "Lighting, the side light and every key assignment of the profile \"%1\" go back to "
+    "their factory settings. The other profiles and the macro groups are kept.";
 constexpr const char* kRestoreReachedText =
     "Factory settings sent. The keyboard restarts and comes back in a few seconds.";
 constexpr const char* kRestoreNotConnectedText =
@@ -167,9 +170,15 @@ MessageResult DevicePanel::Ask(std::string_view text, bool ownedByWindow, Messag
     }
     // The restore question says what it resets and does nothing unless chosen.
     const bool restore = text == kRestoreQuestionText;
-    const bool ok =
-        AskWarning(owner, FromUtf8(text),
-                   restore ? Tr(QString::fromUtf8(kRestoreResetText)) : QString(), restore);
+    QString details;
+    if (restore) {
+        // With several profiles, only the active one is reset: say which.
+        details = controller_.Profiles().size() > 1
+                      ? Tr(QString::fromUtf8(kRestoreProfileResetText))
+                            .arg(QString::fromStdString(controller_.activeProfile()))
+                      : Tr(QString::fromUtf8(kRestoreResetText));
+    }
+    const bool ok = AskWarning(owner, FromUtf8(text), details, restore);
     return ok ? MessageResult::kOk : MessageResult::kCancel;
 }
 

@@ -28,7 +28,7 @@ MacroStep Step(int32_t code, int32_t state, int32_t delay) {
 
 std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButtonImage& image,
                                         const OfferedKeys& offered, int32_t code,
-                                        const QString& name) {
+                                        const QString& name, const std::string& profile) {
     const MacroConfig& config = store.config;
     KeyRecord record;
     record.code = code;
@@ -65,6 +65,11 @@ std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButt
             record.items = CombinationSteps(*entry);
             return record;
         }
+        case AssignmentType::SwitchProfile:
+            // A profile's name or "next"; nothing to play.
+            if (profile.empty()) return std::nullopt;
+            record.group = profile;
+            return record;
     }
     return std::nullopt;
 }
@@ -88,6 +93,8 @@ QString SpokenAssignment(const KeyRecord& record) {
             return Tr(QStringLiteral("media %1")).arg(group);
         case AssignmentType::Function:
             return Tr(QStringLiteral("combination %1")).arg(group);
+        case AssignmentType::SwitchProfile:
+            return Tr(QStringLiteral("switch profile %1")).arg(group);
     }
     return group;
 }
@@ -122,6 +129,7 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
             dialog.ShowAssignment(*assigned);
             dialog.SetPlayMode(assigned->play);
         }
+        dialog.SetProfiles(controller.Profiles());
         int result = 0;
         if (dialog.Create(services_.layouts)) {
             macroEditor_ = &dialog;
@@ -135,7 +143,7 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
         if (result == kMacroResultOk) {
             const bool unchanged = assigned != nullptr && dialog.ChoiceUnchanged() &&
                                    dialog.PlayModeChoice() == assigned->play;
-            Assign(id, name, dialog.PlayModeChoice(), unchanged);
+            Assign(id, name, dialog.PlayModeChoice(), unchanged, dialog.ProfileChoice());
         } else if (result == kMacroResultDelete) {
             Unassign(id);
         }
@@ -145,7 +153,8 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
     return true;
 }
 
-void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord) {
+void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord,
+                                const std::string& profile) {
     MacroStore& macros = GetMacroStore();
     // An unchanged dialog leaves the key as it was: its record may hold a copy
     // the library no longer has.
@@ -154,7 +163,7 @@ void KeyAssignmentPanel::Assign(int32_t id, const QString& name, PlayMode play, 
         // The mark follows the record: a choice that names nothing assigns
         // nothing, so the key does not look assigned either.
         const OfferedKeys offered = MakeOfferedKeys(GetAppSettings(), GetOwnKeyStore());
-        if (auto record = BuildKeyRecord(macros, image, offered, id, name)) {
+        if (auto record = BuildKeyRecord(macros, image, offered, id, name, profile)) {
             if (record->type == AssignmentType::Macro) record->play = play;
             // Recorded first: screen readers read the key's new assignment
             // from the store as the picture announces the change.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "controller/controller_observer.h"
 #include "input/hook_snapshot.h"
@@ -27,7 +28,7 @@ struct MacroConfig;
 // `offered` holds the media entries and combinations the editor's rows index.
 std::optional<KeyRecord> BuildKeyRecord(const MacroStore& store, const CoordButtonImage& image,
                                         const OfferedKeys& offered, int32_t code,
-                                        const QString& name);
+                                        const QString& name, const std::string& profile = {});
 
 // The tooltip of an assigned key: its name, then " : " and the translated
 // group when there is one.
@@ -73,7 +74,8 @@ public:
     }
 
 private:
-    void Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord);
+    void Assign(int32_t id, const QString& name, PlayMode play, bool keepRecord,
+                const std::string& profile);
     void Unassign(int32_t id);
 
     Services services_;

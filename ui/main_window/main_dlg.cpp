@@ -48,6 +48,8 @@ ControllerPlatform ControllerPlatformOf(MainDlgPlatform& platform) {
     // The tests hand in their own hook controls; without them the module's.
     if (platform.setHookPaused) made.setHookPaused = std::move(platform.setHookPaused);
     if (platform.setHookScope) made.setHookScope = std::move(platform.setHookScope);
+    made.profiles = platform.profiles;
+    made.preferencesFile = platform.preferencesFile;
     return made;
 }
 
@@ -61,7 +63,7 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       instanceName_(std::move(instanceName)),
       trayAvailable_(std::move(platform.trayAvailable)),
       loginStart_(platform.loginStart),
-      preferencesFile_(std::move(platform.preferencesFile)),
+      preferencesFile_(platform.preferencesFile),
       controller_(ControllerPlatformOf(platform)) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -78,7 +80,7 @@ CMainDlg::~CMainDlg() {
 std::vector<IControllerObserver*> CMainDlg::Views() {
     std::vector<IControllerObserver*> views{this};
     for (IControllerObserver* panel : std::initializer_list<IControllerObserver*>{
-             lighting_.get(), keyPanel_.get(), devicePanel_.get()}) {
+             lighting_.get(), keyPanel_.get(), devicePanel_.get(), profilePanel_.get()}) {
         if (panel != nullptr) views.push_back(panel);
     }
     return views;
@@ -98,8 +100,11 @@ void CMainDlg::LookUpWidgets() {
         keyPanel_ = std::make_unique<KeyAssignmentPanel>(
             KeyAssignmentPanel::Services{layouts_, *this, *keyboardImage_, controller_});
     }
-    auto* inList = FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox");
-    if (inList != nullptr && inList->count() > 0) inList->setCurrentIndex(0);
+    // The profile box lists the profiles with the active one chosen.
+    profilePanel_ = std::make_unique<ProfilePanel>(
+        ProfilePanel::Widgets{FindWidgetAs<QComboBox>(root_, u"cbx_in_lv", u"combobox"),
+                              FindWidgetAs<QLabel>(root_, u"lbl_in_lv", u"text")},
+        controller_, *this);
     lighting_ = std::make_unique<LightingPanel>(FindLightingWidgets(*root_), controller_);
     DevicePanel::Widgets device;
     device.version = FindWidgetAs<QLabel>(root_, kIdVersion, u"text");
@@ -144,7 +149,9 @@ void CMainDlg::StartBackgroundControls() {
         [this](const KeyboardScope& scope) { controller_.SetKeyboardScope(scope); },
         [this] { return controller_.connected(); }});
     background_->Start();
-    background_->AttachTray(FindWidgetAs<SShellNotifyIcon>(root_, u"tray", u"shellnotifyicon"));
+    auto* tray = FindWidgetAs<SShellNotifyIcon>(root_, u"tray", u"shellnotifyicon");
+    background_->AttachTray(tray);
+    if (tray != nullptr && profilePanel_) profilePanel_->AttachTray(tray->Menu());
 }
 
 void CMainDlg::WatchPictureFocus() {
@@ -298,6 +305,7 @@ void CMainDlg::changeEvent(QEvent* event) {
         [this] {
             if (lighting_) lighting_->ShowSideLevelLabel();
             if (devicePanel_) devicePanel_->Retranslate();
+            if (profilePanel_) profilePanel_->Retranslate();
             if (keyPanel_ && controller_.connected()) keyPanel_->RefreshKeyMarks();
         },
         Qt::QueuedConnection);

@@ -17,6 +17,7 @@
 #include "ui/main_window/device_panel.h"
 #include "ui/main_window/key_assignment_panel.h"
 #include "ui/main_window/lighting_panel.h"
+#include "ui/main_window/profile_panel.h"
 #include "ui/widgets/coord_button_image.h"
 
 class QMenu;
@@ -54,6 +55,8 @@ struct MainDlgPlatform {
     ILoginStart* loginStart = nullptr;
     // KeyDeck's own choices beside the stores; empty keeps them for this run only.
     std::filesystem::path preferencesFile{};
+    // The profiles beside the stores; empty: "Default" alone.
+    ProfileLibrary profiles{};
     // The hook module's controls (the tests hand in their own).
     std::function<void(bool)> setHookPaused{};
     std::function<void(const KeyboardScope&)> setHookScope{};
@@ -93,6 +96,7 @@ public:
     int32_t firmwareVersion() const { return controller_.firmwareVersion(); }
     bool restoring() const { return controller_.restoring(); }
     BackgroundControls* background() const { return background_.get(); }
+    ProfilePanel* profilePanel() const { return profilePanel_.get(); }
     // True once the window was closed for good (the program then ends).
     bool destroyed() const { return destroyed_; }
 
@@ -140,6 +144,7 @@ private:
     std::unique_ptr<LightingPanel> lighting_;
     std::unique_ptr<KeyAssignmentPanel> keyPanel_;
     std::unique_ptr<DevicePanel> devicePanel_;
+    std::unique_ptr<ProfilePanel> profilePanel_;
     std::unique_ptr<QMenu> moreMenu_;
     std::unique_ptr<BackgroundControls> background_;
     bool destroyed_ = false;

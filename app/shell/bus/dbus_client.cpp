@@ -39,6 +39,11 @@ public:
                 return Plain(Call(QStringLiteral("Quit"), {}));
             case Verb::kAssignments:
                 return Assignments(line.json);
+            case Verb::kProfile:
+                if (line.listProfiles) return Profiles(line.json);
+                return Change(Call(QStringLiteral("SetActiveProfile"),
+                                   {QString::fromStdString(line.profile)}),
+                              line.json);
         }
         return {kExitUsage, {}, {}};
     }
@@ -105,6 +110,24 @@ private:
             outcome.err = "keydeck: stored; no keyboard is connected\n";
         }
         return outcome;
+    }
+
+    VerbOutcome Profiles(bool json) {
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"));
+        call << QString::fromLatin1(kBusInterface);
+        const QDBusReply<QVariantMap> reply = bus_.call(call);
+        if (!reply.isValid()) {
+            return {kExitFailed, {}, "keydeck: " + reply.error().message().toStdString() + "\n"};
+        }
+        std::vector<std::string> names;
+        for (const QString& name : reply.value().value(QStringLiteral("Profiles")).toStringList()) {
+            names.push_back(name.toStdString());
+        }
+        const std::string active =
+            reply.value().value(QStringLiteral("ActiveProfile")).toString().toStdString();
+        return {kExitOk, FormatProfiles(names, active, json), {}};
     }
 
     VerbOutcome Assignments(bool json) {

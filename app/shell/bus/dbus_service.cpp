@@ -70,8 +70,20 @@ QStringList KeyDeckBusObject::accessProblems() const {
     return problems;
 }
 
+QString KeyDeckBusObject::activeProfile() const {
+    return QString::fromStdString(controller_.activeProfile());
+}
+
+QStringList KeyDeckBusObject::profiles() const {
+    QStringList names;
+    for (const std::string& name : controller_.Profiles()) names << QString::fromStdString(name);
+    return names;
+}
+
 QVariantMap KeyDeckBusObject::Properties() const {
     return {{QStringLiteral("Connected"), connected()},
+            {QStringLiteral("ActiveProfile"), activeProfile()},
+            {QStringLiteral("Profiles"), profiles()},
             {QStringLiteral("FirmwareVersion"), firmwareVersion()},
             {QStringLiteral("Effect"), effect()},
             {QStringLiteral("SideMode"), sideMode()},
@@ -112,7 +124,19 @@ void KeyDeckBusObject::SetSideLight(int mode, int level) {
     Change(line);
 }
 
+void KeyDeckBusObject::SetActiveProfile(const QString& name) {
+    CommandLine line;
+    line.action = CommandAction::kVerb;
+    line.verb = Verb::kProfile;
+    line.profile = name.toStdString();
+    Change(line);
+}
+
 void KeyDeckBusObject::Change(const CommandLine& line) {
+    if (const std::optional<std::string> why = ProfileProblem(controller_, line)) {
+        sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(*why));
+        return;
+    }
     if (const std::optional<std::string> why = VerbValuesProblem(line)) {
         sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(*why));
         return;

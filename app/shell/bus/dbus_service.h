@@ -42,6 +42,8 @@ class KeyDeckBusObject final : public QObject,
     Q_PROPERTY(int Effect READ effect)
     Q_PROPERTY(int SideMode READ sideMode)
     Q_PROPERTY(QStringList AccessProblems READ accessProblems)
+    Q_PROPERTY(QString ActiveProfile READ activeProfile)
+    Q_PROPERTY(QStringList Profiles READ profiles)
 public:
     KeyDeckBusObject(KeyboardController& controller, InstanceActions actions);
     ~KeyDeckBusObject() override;
@@ -51,11 +53,15 @@ public:
     int effect() const;
     int sideMode() const;
     QStringList accessProblems() const;
+    QString activeProfile() const;
+    QStringList profiles() const;
 
 public slots:
     // -1 keeps a stored value.
     void SetMainLighting(int effect, int brightness, int speed, int direction, int variant);
     void SetSideLight(int mode, int level);
+    // A profile's name, or "next"; an unknown name is refused.
+    void SetActiveProfile(const QString& name);
     void Show();
     void Quit();
     QList<keydeck::BusAssignment> ListAssignments();
@@ -66,6 +72,7 @@ private:
     void OnMainLightingChanged(bool) override { Announce(); }
     void OnSideLightChanged(bool) override { Announce(); }
     void OnAccessRefused() override { Announce(); }
+    void OnProfileChanged() override { Announce(); }
 
     QVariantMap Properties() const;
     // Sends PropertiesChanged with what differs from what was last sent.
