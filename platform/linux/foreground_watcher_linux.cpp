@@ -1,4 +1,5 @@
 #include "platform/foreground_watcher.h"
+#include "platform/linux/foreground_watcher_sway.h"
 #include "platform/linux/foreground_watcher_x11.h"
 
 namespace keydeck {
@@ -14,6 +15,7 @@ std::unique_ptr<IForegroundWatcher> CreateForegroundWatcher(ForegroundWatcherKin
         case ForegroundWatcherKind::X11:
             return CreateX11ForegroundWatcher(dispatcher, get("DISPLAY"));
         case ForegroundWatcherKind::Sway:
+            return CreateSwayForegroundWatcher(dispatcher, get("SWAYSOCK"));
         case ForegroundWatcherKind::KWin:
         case ForegroundWatcherKind::Windows:
         case ForegroundWatcherKind::None:

@@ -60,5 +60,7 @@ managed() {
 }
 wait_until 30 managed || diagnose "openbox did not take the windows over"
 
-export KEYDECK_ACTIVATE="xdotool windowactivate --sync"
+export KEYDECK_WATCHER=X11 KEYDECK_PROGRAM=$(basename "$window_program")
+export KEYDECK_FOCUS_GAME="xdotool windowactivate --sync $KEYDECK_GAME_WINDOW"
+export KEYDECK_FOCUS_EDITOR="xdotool windowactivate --sync $KEYDECK_EDITOR_WINDOW"
 "$test_binary" --gtest_color=no

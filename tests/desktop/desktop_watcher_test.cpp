@@ -1,9 +1,15 @@
-// Runs inside run_x11.sh: an Xvfb display with openbox and two test windows.
+// Runs inside run_x11.sh or run_sway.sh: a display server with two windows of
+// classes "Game" and "Editor", titled "Game window" and "Editor window".
+//   KEYDECK_WATCHER         the watcher the session must get ("X11", "sway")
+//   KEYDECK_PROGRAM         the program the windows belong to
+//   KEYDECK_FOCUS_GAME, KEYDECK_FOCUS_EDITOR   commands that focus each window
+//   KEYDECK_GAME_WINDOW, KEYDECK_EDITOR_WINDOW the windows' ids, when known
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,20 +38,24 @@ struct Seen {
     std::vector<std::string> switches;
 };
 
-TEST(X11ForegroundWatcher, FollowsFocusBetweenRealWindowsAndSwitchesProfiles) {
-    const std::string game = Required("KEYDECK_GAME_WINDOW");
-    const std::string editor = Required("KEYDECK_EDITOR_WINDOW");
-    const std::string activate = Required("KEYDECK_ACTIVATE");  // "xdotool windowactivate --sync"
-    ASSERT_FALSE(game.empty());
-    ASSERT_FALSE(editor.empty());
-    ASSERT_FALSE(activate.empty());
+TEST(DesktopForegroundWatcher, FollowsFocusBetweenRealWindowsAndSwitchesProfiles) {
+    const std::string expected = Required("KEYDECK_WATCHER");
+    const std::string program = Required("KEYDECK_PROGRAM");
+    const std::map<std::string, std::string> focusCommand = {
+        {"Game", Required("KEYDECK_FOCUS_GAME")}, {"Editor", Required("KEYDECK_FOCUS_EDITOR")}};
+    const std::map<std::string, std::string> windowId = {
+        {"Game", Required("KEYDECK_GAME_WINDOW")}, {"Editor", Required("KEYDECK_EDITOR_WINDOW")}};
+    ASSERT_FALSE(expected.empty());
+    ASSERT_FALSE(program.empty());
+    ASSERT_FALSE(focusCommand.at("Game").empty());
+    ASSERT_FALSE(focusCommand.at("Editor").empty());
 
     const auto choice = ChooseForegroundWatcher(Env, false);
-    ASSERT_EQ(choice.kind, ForegroundWatcherKind::X11) << choice.reason;
+    ASSERT_EQ(ForegroundWatcherName(choice.kind), expected) << choice.reason;
     QueueDispatcher dispatcher;
     auto watcher = CreateForegroundWatcher(choice.kind, dispatcher, Env);
     ASSERT_NE(watcher, nullptr);
-    EXPECT_EQ(watcher->name(), "X11");
+    EXPECT_EQ(watcher->name(), expected);
 
     Seen seen;
     AutoProfileSwitcher* self = nullptr;
@@ -62,16 +72,18 @@ TEST(X11ForegroundWatcher, FollowsFocusBetweenRealWindowsAndSwitchesProfiles) {
         switcher.OnForegroundChanged(w);
     })) << watcher->error();
 
-    auto focus = [&](const std::string& id, const std::string& cls) {
+    auto focus = [&](const std::string& cls) {
         const auto before = Clock::now();
-        ASSERT_EQ(std::system((activate + " " + id).c_str()), 0);
+        ASSERT_EQ(std::system(focusCommand.at(cls).c_str()), 0);
         const auto activated = Clock::now();
         dispatcher.RunFor(std::chrono::seconds(20), [&] {
             return !seen.windows.empty() && seen.windows.back().windowClass == cls;
         });
         ASSERT_FALSE(seen.windows.empty());
         ASSERT_EQ(seen.windows.back().windowClass, cls);
-        EXPECT_EQ(seen.windows.back().id, std::stoull(id));
+        if (!windowId.at(cls).empty()) {
+            EXPECT_EQ(seen.windows.back().id, std::stoull(windowId.at(cls)));
+        }
         // Shown, not asserted: how long the report took after the window
         // manager had moved the focus.
         std::printf("focus %s: reported %lld ms after the activation returned (%lld ms in all)\n",
@@ -84,25 +96,25 @@ TEST(X11ForegroundWatcher, FollowsFocusBetweenRealWindowsAndSwitchesProfiles) {
                             .count()));
     };
 
-    focus(game, "Game");
-    EXPECT_EQ(seen.windows.back().program, "keydeck_x11_test_window");
-    EXPECT_TRUE(seen.windows.back().programPath.ends_with("/keydeck_x11_test_window"));
+    focus("Game");
+    EXPECT_EQ(seen.windows.back().program, program);
+    EXPECT_TRUE(seen.windows.back().programPath.ends_with("/" + program));
     EXPECT_EQ(seen.windows.back().title, "Game window");
     EXPECT_EQ(seen.switches, std::vector<std::string>{"Games"});
 
-    focus(editor, "Editor");
+    focus("Editor");
     EXPECT_EQ(seen.windows.back().title, "Editor window");
     EXPECT_EQ(seen.switches, (std::vector<std::string>{"Games", "Default"}));
 
     // A choice by hand holds while the same window stays in front and ends when
     // the game comes back.
     switcher.OnActiveProfileChanged("Work");
-    focus(game, "Game");
+    focus("Game");
     EXPECT_EQ(seen.switches, (std::vector<std::string>{"Games", "Default", "Games"}));
 
     watcher->Stop();
     const std::size_t count = seen.windows.size();
-    ASSERT_EQ(std::system((activate + " " + editor).c_str()), 0);
+    ASSERT_EQ(std::system(focusCommand.at("Editor").c_str()), 0);
     dispatcher.RunFor(std::chrono::milliseconds(300));
     EXPECT_EQ(seen.windows.size(), count);
 }
@@ -117,6 +129,20 @@ TEST(X11ForegroundWatcher, ANonexistentDisplayIsAnErrorNotACrash) {
     ASSERT_NE(watcher, nullptr);
     EXPECT_FALSE(watcher->Start([](const ForegroundWindow&) {}));
     EXPECT_NE(watcher->error().find(":9999"), std::string::npos);
+}
+
+TEST(SwayForegroundWatcher, AMissingSocketIsAnErrorNotACrash) {
+    QueueDispatcher dispatcher;
+    for (const char* path : {"/nonexistent/sway-ipc.sock", ""}) {
+        auto watcher = CreateForegroundWatcher(ForegroundWatcherKind::Sway, dispatcher,
+                                               [&](const char* name) -> std::optional<std::string> {
+                                                   if (std::string(name) == "SWAYSOCK") return path;
+                                                   return std::nullopt;
+                                               });
+        ASSERT_NE(watcher, nullptr);
+        EXPECT_FALSE(watcher->Start([](const ForegroundWindow&) {}));
+        EXPECT_FALSE(watcher->error().empty());
+    }
 }
 
 }  // namespace
