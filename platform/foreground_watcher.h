@@ -16,7 +16,8 @@ using ForegroundCallback = std::function<void(const ForegroundWindow&)>;
 
 // Follows which window is in front. Start reports the current window (when the
 // system tells) and then every change; after Stop, or once the watcher is
-// gone, the callback is not called again.
+// gone, the callback is not called again. KeyDeck's own windows are passed
+// over: opening its window to look at the profile must not change it.
 class IForegroundWatcher {
 public:
     virtual ~IForegroundWatcher() = default;

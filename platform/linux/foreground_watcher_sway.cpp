@@ -103,6 +103,8 @@ private:
         if (reported_ && found->window.id == lastId_) return;
         reported_ = true;
         lastId_ = found->window.id;
+        // KeyDeck's own windows are not applications to switch for.
+        if (found->pid == static_cast<long>(getpid())) return;
         ForegroundWindow window = found->window;
         FillProgramFromProcess(window, found->pid);
         delivery_.Deliver(std::move(window));

@@ -128,17 +128,19 @@ private:
         return p;
     }
 
-    ForegroundWindow Describe(xcb_window_t window) {
+    ForegroundWindow Describe(xcb_window_t window, long& pid) {
         ForegroundWindow w;
+        pid = 0;
         w.id = window;
         if (window == XCB_WINDOW_NONE) return w;
         w.windowClass = WmClassName(Read(window, XCB_ATOM_WM_CLASS).bytes);
         std::string title = PropertyText(Read(window, wmName_).bytes);
         if (title.empty()) title = PropertyText(Read(window, XCB_ATOM_WM_NAME).bytes);
         w.title = std::move(title);
-        const Property pid = Read(window, wmPid_);
-        if (const auto value = FirstWord32(pid.bytes, pid.format)) {
-            FillProgramFromProcess(w, static_cast<long>(*value));
+        const Property pidProperty = Read(window, wmPid_);
+        if (const auto value = FirstWord32(pidProperty.bytes, pidProperty.format)) {
+            pid = static_cast<long>(*value);
+            FillProgramFromProcess(w, pid);
         }
         return w;
     }
@@ -149,7 +151,12 @@ private:
         if (reported_ && window == lastWindow_) return;
         reported_ = true;
         lastWindow_ = window;
-        delivery_.Deliver(Describe(window));
+        long pid = 0;
+        ForegroundWindow described = Describe(window, pid);
+        // KeyDeck's own windows are not applications to switch for: looking at
+        // the window must not change the profile it shows.
+        if (pid == static_cast<long>(getpid())) return;
+        delivery_.Deliver(std::move(described));
     }
 
     void Run() {

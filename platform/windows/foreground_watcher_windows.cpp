@@ -14,8 +14,9 @@ namespace keydeck {
 namespace {
 
 // The system calls the event procedure without user data, on the thread that
-// set the hook; that thread keeps its watcher here.
+// set the hook; that thread keeps its watcher and the last window it reported.
 thread_local ForegroundDelivery* tDelivery = nullptr;
+thread_local HWND tLastFront = nullptr;
 
 ForegroundWindow Describe(HWND hwnd) {
     ForegroundWindow w;
@@ -43,13 +44,33 @@ ForegroundWindow Describe(HWND hwnd) {
     return w;
 }
 
-void CALLBACK OnForegroundEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD,
-                                DWORD) {
-    if (event != EVENT_SYSTEM_FOREGROUND || idObject != OBJID_WINDOW || !hwnd || !tDelivery) {
-        return;
-    }
-    tDelivery->Deliver(Describe(hwnd));
+// KeyDeck's own windows are not applications to switch for: looking at the
+// window must not change the profile it shows.
+bool IsOwnWindow(HWND hwnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid == GetCurrentProcessId();
 }
+
+void ReportFront(HWND front) {
+    if (!front || front == tLastFront || !tDelivery) return;
+    tLastFront = front;
+    if (IsOwnWindow(front)) return;
+    tDelivery->Deliver(Describe(front));
+}
+
+thread_local bool tSystemReportsForeground = false;
+
+void CALLBACK OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG idObject, LONG, DWORD, DWORD) {
+    if (event != EVENT_SYSTEM_FOREGROUND || idObject != OBJID_WINDOW) return;
+    tSystemReportsForeground = true;
+    ReportFront(hwnd);
+}
+
+// Until the system has sent its first EVENT_SYSTEM_FOREGROUND, the window in
+// front is also looked at every 100 ms: Wine (8.0) never sends that event, and
+// on Windows the first change of windows ends the looking.
+constexpr UINT kLookEveryMs = 100;
 
 // WINEVENT_OUTOFCONTEXT events arrive through the message loop of the thread
 // that set the hook: a thread of its own, so that a busy window never delays them.
@@ -93,24 +114,35 @@ private:
         PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
         threadId_ = GetCurrentThreadId();
         tDelivery = &delivery_;
-        HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND,
-                                             nullptr, OnForegroundEvent, 0, 0,
-                                             WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+        tLastFront = nullptr;
+        tSystemReportsForeground = false;
+        HWINEVENTHOOK hook =
+            SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent,
+                            0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
         {
             std::lock_guard lock(mutex_);
             error_ = hook ? std::string{} : "the system refused the foreground window hook";
         }
         ready.set_value(hook != nullptr);
-        if (!hook) {
-            tDelivery = nullptr;
-            return;
+        if (hook) {
+            ReportFront(GetForegroundWindow());
+            UINT_PTR timer = SetTimer(nullptr, 0, kLookEveryMs, nullptr);
+            while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                if (msg.message == WM_TIMER && msg.hwnd == nullptr) {
+                    if (tSystemReportsForeground && timer) {
+                        KillTimer(nullptr, timer);
+                        timer = 0;
+                    } else {
+                        ReportFront(GetForegroundWindow());
+                    }
+                    continue;
+                }
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            if (timer) KillTimer(nullptr, timer);
+            UnhookWinEvent(hook);
         }
-        if (HWND front = GetForegroundWindow()) delivery_.Deliver(Describe(front));
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        UnhookWinEvent(hook);
         tDelivery = nullptr;
     }
 
