@@ -11,7 +11,7 @@ if [ "$what" = test ]; then
     pkgs+=(clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick xdotool nsis
-           openbox x11-utils sway foot  # real desktops for the watchers of the window in front
+           openbox x11-utils sway foot kwin-wayland qt6-wayland  # real desktops for the watchers of the window in front
            dbus-daemon dbus-bin systemd libglib2.0-bin  # a private session bus, busctl, gdbus
            debootstrap lintian desktop-file-utils appstream inotify-tools
            gcovr clang-tidy

@@ -16,6 +16,8 @@ std::unique_ptr<IForegroundWatcher> CreateForegroundWatcher(ForegroundWatcherKin
             return CreateX11ForegroundWatcher(dispatcher, get("DISPLAY"));
         case ForegroundWatcherKind::Sway:
             return CreateSwayForegroundWatcher(dispatcher, get("SWAYSOCK"));
+        // KWin reports over the session bus, which the Qt layer serves:
+        // app/kwin_watcher's CreateKWinForegroundWatcher.
         case ForegroundWatcherKind::KWin:
         case ForegroundWatcherKind::Windows:
         case ForegroundWatcherKind::None:

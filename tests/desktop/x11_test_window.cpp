@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
     }
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    // A server that has only just started may turn a connection away.
+    for (int tries = 0; xcb_connection_has_error(c) && tries < 50; ++tries) {
+        xcb_disconnect(c);
+        usleep(100000);
+        c = xcb_connect(nullptr, &screenNumber);
+    }
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "no X display\n");
         return 1;
