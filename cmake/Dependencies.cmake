@@ -19,6 +19,8 @@ if(KEYDECK_PLATFORM STREQUAL "linux")
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
     pkg_check_modules(EVDEV REQUIRED IMPORTED_TARGET libevdev)
+    # The X11 watcher of the window in front keeps its own connection.
+    pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 endif()
 
 if(KEYDECK_BUILD_TESTS)

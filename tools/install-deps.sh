@@ -4,13 +4,14 @@
 # the sanitizers, fuzzing, the Windows cross build with Wine and the VM.
 set -euo pipefail
 what=${1:-test}
-pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev
+pkgs=(cmake ninja-build g++ pkg-config libpugixml-dev libudev-dev libevdev-dev libxcb1-dev
       qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libxkbcommon-dev libvulkan-dev libqt6svg6 qt6-qpa-plugins
       fonts-noto-cjk dpkg-dev)
 if [ "$what" = test ]; then
     pkgs+=(clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
            g++-mingw-w64-x86-64-posix wine64 qemu-system-x86 busybox-static cpio kmod
            xvfb xauth x11-apps imagemagick xdotool nsis
+           openbox x11-utils sway foot kwin-wayland qt6-wayland  # real desktops for the watchers of the window in front
            dbus-daemon dbus-bin systemd libglib2.0-bin  # a private session bus, busctl, gdbus
            debootstrap lintian desktop-file-utils appstream inotify-tools
            gcovr clang-tidy

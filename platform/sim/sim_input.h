@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foreground_watcher.h"
 #include "platform/key_injector.h"
 #include "platform/keyboard_hook_platform.h"
 #include "platform/login_start.h"
@@ -109,6 +110,27 @@ private:
     mutable std::mutex mutex_;
     bool enabled_ = true;
     bool failing_ = false;
+};
+
+// Windows come to the front when a test says so; the reports reach the
+// callback through the dispatcher, as a real watcher's do.
+class SimForegroundWatcher final : public IForegroundWatcher {
+public:
+    explicit SimForegroundWatcher(IDispatcher& dispatcher, bool startSucceeds = true)
+        : delivery_(dispatcher), startSucceeds_(startSucceeds) {}
+    bool Start(ForegroundCallback onChange) override;
+    void Stop() override;
+    std::string name() const override { return "sim"; }
+    std::string error() const override;
+    bool started() const;
+    // From any thread.
+    void Focus(const ForegroundWindow& window);
+
+private:
+    mutable std::mutex mutex_;
+    ForegroundDelivery delivery_;  // guarded by mutex_
+    bool startSucceeds_;
+    bool started_ = false;
 };
 
 }  // namespace keydeck
