@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # test.sh: installs what is missing, builds every configuration and runs every
 # test: native debug with coverage counters (GUI, unit, UI and VM tests),
-# ASan+UBSan with the fuzz targets, TSan, and the Windows build under Wine.
+# clang-tidy, ASan+UBSan with the fuzz targets and TSan (both with the GUI),
+# and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh test
@@ -77,17 +78,25 @@ coverage=$(tools/coverage-summary.sh build/coverage) || coverage="coverage: gcov
 echo "$coverage"
 timed coverage
 
-step "AddressSanitizer + UBSan build, tests and fuzzing"
+step "clang-tidy over the program's own sources"
+KEYDECK_TIDY_JOBS=$jobs tools/clang-tidy.sh build/coverage
+timed clang-tidy
+
+step "AddressSanitizer + UBSan build, tests (GUI included) and fuzzing"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 run_name=asan run_ctest --preset asan -j "$jobs"
 tools/run-fuzzers.sh build/asan/bin "$fuzz_seconds"
 timed asan
 
-step "ThreadSanitizer build and tests"
+step "ThreadSanitizer build and tests, GUI included"
 cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
-run_name=tsan run_ctest --preset tsan -j "$jobs"
+# The checker in Debian's clang aborts in its fork hook when Qt's QProcess
+# starts a child, so the tests whose subject is a second process (the demo
+# program, the single-instance start-ups) run in the other builds only.
+TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp" run_name=tsan run_ctest --preset tsan -j "$jobs" \
+    -E '^(DemoTest\.DemoProgramTalksToItsSimulatedKeyboard|SingleInstanceTest\..*)$'
 timed tsan
 
 step "Windows build (MinGW-w64), packages, and tests under Wine and Xvfb"
