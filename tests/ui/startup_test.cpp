@@ -15,6 +15,7 @@
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/ui_fixture.h"
 #include "ui/main_window/main_dlg.h"
 
 namespace keydeck {
@@ -62,8 +63,9 @@ FailedStart StartWith(const ProgramDirectories& dirs,
     SimKeyInjector injector;
     SimProgramLauncher launcher;
     SimWorkstation workstation;
-    PlatformServices platform{
-        keyboard, {}, injector, launcher, workstation, std::move(onWindowReady), dirs, {}, {}};
+    PlatformServices platform{keyboard, {},          injector,
+                              launcher, workstation, std::move(onWindowReady),
+                              dirs,     {},          TestInstanceSuffix()};
     FailedStart result;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {

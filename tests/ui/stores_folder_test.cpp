@@ -10,6 +10,7 @@
 #include "platform/sim/sim_input.h"
 #include "platform/sim/sim_keyboard.h"
 #include "tests/support/temp_dir.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace keydeck {
 namespace {
@@ -27,7 +28,9 @@ QString StoresWarningAt(const std::filesystem::path& program, const std::filesys
                               launcher,
                               workstation,
                               {},
-                              ProgramDirectories{program, program, stores}};
+                              ProgramDirectories{program, program, stores},
+                              {},
+                              TestInstanceSuffix()};
     QString text;
     QTimer look;
     int turns = 0;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <memory>
+#include <string>
 
 #include "ui/framework/layout_builder.h"
 #include "ui/framework/make_child.h"
@@ -40,5 +41,11 @@ protected:
     UiContext context_;
     std::unique_ptr<TranslatorManager> translators_;
 };
+
+// A single-instance name of the test process's own: test programs run side by
+// side, and each start of KeyDeck in one must not meet another's.
+inline std::string TestInstanceSuffix() {
+    return "-test-" + std::to_string(QCoreApplication::applicationPid());
+}
 
 }  // namespace keydeck

@@ -1,14 +1,35 @@
 #include "ui/framework/qt_dispatcher.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
 #include <condition_variable>
 #include <utility>
 
 namespace keydeck {
 
+namespace {
+
+// Drains the queue when its wake-up event arrives. The event is made and
+// delivered by Qt alone and carries nothing, so no memory of KeyDeck's own
+// crosses threads through Qt's event queue, whose locks the thread checker
+// cannot see.
+class Waker final : public QObject {
+public:
+    explicit Waker(std::function<void()> drain) : drain_(std::move(drain)) {}
+
+protected:
+    void customEvent(QEvent*) override { drain_(); }
+
+private:
+    std::function<void()> drain_;
+};
+
+}  // namespace
+
 QtDispatcher::QtDispatcher(QObject* context) {
     if (context == nullptr) return;
-    waker_ = std::make_unique<QObject>();
+    waker_ = std::make_unique<Waker>([this] { RunQueued(); });
     waker_->moveToThread(context->thread());
 }
 
@@ -23,10 +44,11 @@ void QtDispatcher::Post(std::function<void()> fn) {
         queue_.push_back(std::move(fn));
         wake = !std::exchange(wakePending_, true);
     }
-    // One drain call for however many posts arrive before it runs.
-    if (wake)
-        QMetaObject::invokeMethod(
-            waker_.get(), [this] { RunQueued(); }, Qt::QueuedConnection);
+    // One drain call for however many posts arrive before it runs; Qt owns
+    // the posted event.
+    if (wake) {
+        QCoreApplication::postEvent(waker_.get(), std::make_unique<QEvent>(QEvent::User).release());
+    }
 }
 
 void QtDispatcher::RunQueued() {
