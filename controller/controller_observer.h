@@ -39,6 +39,8 @@ public:
     virtual void OnKeyAssignmentsChanged() {}
     // Another profile became active, or one was made, renamed or deleted.
     virtual void OnProfileChanged() {}
+    // A profile was renamed; told before the OnProfileChanged of the rename.
+    virtual void OnProfileRenamed(std::string_view /*from*/, std::string_view /*to*/) {}
     // A store could not be saved; the change stays in memory. Told once per
     // failure: not again until a save of that store succeeded.
     virtual void OnStoreSaveFailed(StoreKind, const std::filesystem::path&) {}

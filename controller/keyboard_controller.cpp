@@ -88,6 +88,7 @@ KeyboardController::KeyboardController(ControllerPlatform platform)
         const std::string kept = LoadPreferences(platform_.preferencesFile).activeProfile;
         if (!kept.empty() && kept != kDefaultProfile && platform_.profiles.Exists(kept)) {
             activeProfile_ = kept;
+            keptProfile_ = kept;
             LoadProfileStores(platform_.profiles.FilesOf(kept));
         }
     }
@@ -303,17 +304,21 @@ void KeyboardController::SetSideLight(int32_t mode, int32_t level) {
     SendSideLight(mode);
 }
 
-ProfileResult KeyboardController::SwitchProfile(std::string_view requested) {
+ProfileResult KeyboardController::SwitchProfile(std::string_view requested, SwitchBy by) {
     const ProfileLibrary& library = platform_.profiles;
     const std::string name =
         requested == kNextProfile ? library.NextAfter(activeProfile_) : std::string(requested);
     if (!library.Exists(name)) {
         return {ProfileError::kNotFound, "No profile is named \"" + name + "\".", {}};
     }
+    // Quitting while a game is in front must not make its profile the user's choice.
+    if (by == SwitchBy::kHand && name != keptProfile_) {
+        keptProfile_ = name;
+        if (!platform_.preferencesFile.empty()) SaveActiveProfile(platform_.preferencesFile, name);
+    }
     if (name == activeProfile_) return {ProfileError::kNone, {}, name};
     LoadProfileStores(library.FilesOf(name));
     activeProfile_ = name;
-    if (!platform_.preferencesFile.empty()) SaveActiveProfile(platform_.preferencesFile, name);
     // The hook decides new presses by the new table; keys already down finish
     // with the table of their press.
     PublishHookSnapshot();
@@ -333,22 +338,28 @@ ProfileResult KeyboardController::CreateProfile(std::string_view name, bool from
 }
 
 ProfileResult KeyboardController::RenameProfile(std::string_view from, std::string_view to) {
-    ProfileResult result = platform_.profiles.Rename(from, to);
+    const std::string was(from);  // `from` may view a name that changes here
+    ProfileResult result = platform_.profiles.Rename(was, to);
     if (!result.ok()) return result;
-    if (from == activeProfile_) {
+    if (was == activeProfile_) {
         // The same files under a new folder: the stores save there from now on.
         activeProfile_ = result.name;
         LoadProfileStores(platform_.profiles.FilesOf(activeProfile_));
         PublishHookSnapshot();
+    }
+    if (was == keptProfile_) {
+        keptProfile_ = result.name;
         if (!platform_.preferencesFile.empty()) {
-            SaveActiveProfile(platform_.preferencesFile, activeProfile_);
+            SaveActiveProfile(platform_.preferencesFile, keptProfile_);
         }
     }
+    Tell([&](IControllerObserver& o) { o.OnProfileRenamed(was, result.name); });
     Tell([](IControllerObserver& o) { o.OnProfileChanged(); });
     return result;
 }
 
-ProfileResult KeyboardController::DeleteProfile(std::string_view name) {
+ProfileResult KeyboardController::DeleteProfile(std::string_view requested) {
+    const std::string name(requested);  // `requested` may view the active name, changed below
     if (name != kDefaultProfile && name == activeProfile_ && platform_.profiles.Exists(name)) {
         SwitchProfile(kDefaultProfile);
     }

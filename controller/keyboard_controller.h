@@ -124,7 +124,10 @@ public:
     const std::string& activeProfile() const { return activeProfile_; }
     std::vector<std::string> Profiles() const { return platform_.profiles.List(); }
     const ProfileLibrary& profiles() const { return platform_.profiles; }
-    ProfileResult SwitchProfile(std::string_view name);
+    // A switch by hand is also where the next run starts; one made by a rule
+    // for the window in front is not.
+    enum class SwitchBy { kHand, kRule };
+    ProfileResult SwitchProfile(std::string_view name, SwitchBy by = SwitchBy::kHand);
     // A new profile: a copy of the active one's settings, or factory settings.
     ProfileResult CreateProfile(std::string_view name, bool fromCurrent);
     ProfileResult RenameProfile(std::string_view from, std::string_view to);
@@ -188,6 +191,7 @@ private:
     bool started_ = false;
     bool paused_ = false;
     std::string activeProfile_{kDefaultProfile};
+    std::string keptProfile_{kDefaultProfile};  // in the preferences, for the next run
     // Work posted to the dispatcher checks it, so none runs for a gone controller.
     std::shared_ptr<KeyboardController*> self_;
 };

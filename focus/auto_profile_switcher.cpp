@@ -35,6 +35,14 @@ void AutoProfileSwitcher::OnActiveProfileChanged(const std::string& profile) {
     manualHolds_ = true;
 }
 
+void AutoProfileSwitcher::OnProfileRenamed(const std::string& from, const std::string& to) {
+    for (std::string* name : {&manual_, &active_}) {
+        if (*name == from) *name = to;
+    }
+    if (requested_ && *requested_ == from) requested_ = to;
+    if (applied_ && applied_->profile == from) applied_->profile = to;
+}
+
 void AutoProfileSwitcher::Apply() {
     const ProfileRule* rule =
         window_ ? FindMatchingRule(rules_, *window_, callbacks_.profileExists) : nullptr;

@@ -32,6 +32,9 @@ public:
     // Every change of the active profile. One this switcher asked for is its
     // own; any other is a choice made by hand.
     void OnActiveProfileChanged(const std::string& profile);
+    // A renamed profile is the same profile: no switch, and a choice made by
+    // hand stays. The rules are renamed by their owner (SetRules).
+    void OnProfileRenamed(const std::string& from, const std::string& to);
 
     const std::string& manualProfile() const { return manual_; }
     const std::string& activeProfile() const { return active_; }

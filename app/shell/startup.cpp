@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/shell/bus/instance_bus.h"
+#include "app/shell/foreground_watching.h"
 #include "app/shell/sleep_signal.h"
 #include "app/shell/verbs.h"
 #include "app/shell/widget_map.h"
@@ -170,6 +171,10 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         windowPlatform.loginStart = loginStart.get();
         windowPlatform.preferencesFile = dirs.StoreFile("preferences.xml");
         windowPlatform.profiles = ProfileLibrary(dirs.stores);
+        windowPlatform.watchForeground = [&dispatcher] {
+            return WatchSessionForeground(dispatcher);
+        };
+        windowPlatform.rulesFile = ProfileRulesFile(dirs);
         CMainDlg mainDlg(layouts, context, translators, instanceName, windowPlatform);
         if (!mainDlg.Create()) {
             timeline.Stop();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "controller/profile_automation.h"
 #include "input/keyboard_hook.h"
 #include "platform/dispatcher.h"
 #include "platform/sim/sim_input.h"
@@ -577,6 +578,89 @@ TEST_F(KeyboardControllerTest, KeysHeldAcrossASwitchFinishWithTheTableOfTheirPre
     EXPECT_EQ(Injected(),
               (std::vector<std::pair<uint8_t, bool>>{
                   {0x42, true}, {0x42, true}, {0x42, false}, {0x43, true}, {0x43, false}}));
+}
+
+// Per-application switching joined to the controller, the watcher simulated.
+TEST_F(KeyboardControllerTest, TheWindowInFrontSwitchesAndAChoiceByHandHoldsUntilFocusMoves) {
+    KeyboardController& controller = StartWithProfiles();
+    controller.SetMainLighting(5, {3, 2, kKeep, kKeep});
+    ASSERT_TRUE(controller.CreateProfile("Games", false).ok());
+    ASSERT_TRUE(controller.CreateProfile("Work", true).ok());
+    ASSERT_TRUE(controller.SwitchProfile("Games").ok());
+    controller.SetMainLighting(9, {1, 1, kKeep, kKeep});
+    ASSERT_TRUE(controller.SwitchProfile("Default").ok());
+    const std::filesystem::path rulesFile = dir_.path() / "profile_rules.xml";
+
+    auto owned = std::make_unique<SimForegroundWatcher>(dispatcher_);
+    SimForegroundWatcher& watcher = *owned;
+    ProfileAutomation automation(
+        controller, ForegroundWatching{{ForegroundWatcherKind::X11, {}}, std::move(owned)},
+        rulesFile);
+    automation.Start();
+    EXPECT_TRUE(watcher.started());
+    EXPECT_EQ(automation.statusLine(), "Following the window in front: X11");
+    EXPECT_FALSE(std::filesystem::exists(rulesFile));  // no rules, no file
+    ASSERT_TRUE(automation.SetRules({{RuleMatch::WindowClass, "Game", "Games"}}).ok);
+    EXPECT_EQ(LoadProfileRules(rulesFile).rules, automation.rules());
+
+    const ForegroundWindow game{1, "game", "/opt/game", "Game", "Level 1"};
+    const ForegroundWindow editor{2, "editor", "/usr/bin/editor", "Editor", "notes"};
+    const auto focus = [&](const ForegroundWindow& window, const char* expected) {
+        keyboard_.ClearReports();
+        watcher.Focus(window);
+        return RunUntil([&] { return controller.activeProfile() == expected; });
+    };
+    ASSERT_TRUE(focus(game, "Games"));
+    EXPECT_EQ(controller.effect(), 9);
+    EXPECT_EQ(Sent(), LightingOfStores());  // Games' lighting reached the keyboard
+    ASSERT_TRUE(focus(editor, "Default"));
+    EXPECT_EQ(controller.effect(), 5);
+    EXPECT_EQ(Sent(), LightingOfStores());
+    EXPECT_EQ(automation.recentWindows().size(), 2u);
+
+    // By hand while the game is in front: it holds while that window stays,
+    // and becomes the profile of windows no rule names.
+    ASSERT_TRUE(focus(game, "Games"));
+    ASSERT_TRUE(controller.SwitchProfile("Work").ok());
+    ForegroundWindow retitled = game;
+    retitled.title = "Level 2";
+    watcher.Focus(retitled);
+    dispatcher_.RunFor(std::chrono::milliseconds(50), [] { return false; });
+    EXPECT_EQ(controller.activeProfile(), "Work");
+    ASSERT_TRUE(focus(editor, "Work"));
+    ASSERT_TRUE(focus(game, "Games"));
+    ASSERT_TRUE(focus(editor, "Work"));
+    // The next run starts in the profile chosen by hand, not a rule's.
+    ASSERT_TRUE(focus(game, "Games"));
+    EXPECT_EQ(LoadPreferences(Preferences()).activeProfile, "Work");
+
+    // A renamed profile keeps its rules, in memory and in the file.
+    ASSERT_TRUE(controller.RenameProfile("Games", "Play").ok());
+    EXPECT_EQ(controller.activeProfile(), "Play");
+    const ProfileRules renamed{{RuleMatch::WindowClass, "Game", "Play"}};
+    EXPECT_EQ(automation.rules(), renamed);
+    EXPECT_EQ(LoadProfileRules(rulesFile).rules, renamed);
+    ASSERT_TRUE(focus(editor, "Work"));
+    ASSERT_TRUE(focus(game, "Play"));
+}
+
+TEST_F(KeyboardControllerTest, ARulesFileThatCannotBeReadIsNotWrittenOver) {
+    KeyboardController& controller = StartWithProfiles();
+    ASSERT_TRUE(controller.CreateProfile("Games", false).ok());
+    const std::filesystem::path rulesFile = dir_.path() / "profile_rules.xml";
+    const std::string broken = "<profile_rules><rule match=\"class\" text=\"Game\"";
+    testing::WriteBytes(rulesFile, broken);
+    ProfileAutomation automation(controller, ForegroundWatching{}, rulesFile);
+    automation.Start();
+    EXPECT_FALSE(automation.rulesLoadError().empty());
+    EXPECT_EQ(automation.statusLine(), "Per-application switching is not available here.");
+
+    const auto saved = automation.SetRules({{RuleMatch::Program, "game", "Games"}});
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.message.find("profile_rules.xml"), std::string::npos) << saved.message;
+    EXPECT_EQ(testing::ReadBytes(rulesFile), broken);
+    // They apply all the same for this run.
+    EXPECT_EQ(automation.rules().size(), 1u);
 }
 
 }  // namespace

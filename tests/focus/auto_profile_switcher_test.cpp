@@ -182,6 +182,38 @@ TEST(AutoProfileSwitcher, ASwitchNotYetConfirmedIsNotAskedForTwice) {
     EXPECT_EQ(switches, (std::vector<std::string>{"Games", "Default"}));
 }
 
+TEST(AutoProfileSwitcher, ARenamedProfileIsTheSameProfile) {
+    std::vector<std::string> switches;
+    AutoProfileSwitcher* self = nullptr;
+    AutoProfileSwitcher switcher({[](const std::string&) { return true; },
+                                  [&](const std::string& p) {
+                                      switches.push_back(p);
+                                      self->OnActiveProfileChanged(p);
+                                  }},
+                                 "Work");
+    self = &switcher;
+    switcher.SetRules({{RuleMatch::WindowClass, "Game", "Games"}});
+    ForegroundWindow w;
+    w.windowClass = "Game";
+    w.id = 1;
+    switcher.OnForegroundChanged(w);
+    ASSERT_EQ(switches, std::vector<std::string>{"Games"});
+
+    // Both the rule's profile and the one chosen by hand are renamed; the
+    // rules' owner renames the rules.
+    switcher.OnProfileRenamed("Games", "Play");
+    switcher.OnProfileRenamed("Work", "Office");
+    switcher.SetRules({{RuleMatch::WindowClass, "Game", "Play"}});
+    EXPECT_EQ(switcher.activeProfile(), "Play");
+    EXPECT_EQ(switcher.manualProfile(), "Office");
+    ASSERT_TRUE(switcher.appliedRule().has_value());
+    EXPECT_EQ(switcher.appliedRule()->profile, "Play");
+    w.windowClass = "Editor";
+    w.id = 2;
+    switcher.OnForegroundChanged(w);
+    EXPECT_EQ(switches, (std::vector<std::string>{"Games", "Office"}));
+}
+
 TEST(RecentWindows, KeepsOneEntryPerApplicationNewestFirst) {
     RecentWindows recent(2);
     auto w = [](std::string program, std::string cls, std::string title) {

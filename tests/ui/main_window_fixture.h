@@ -147,6 +147,8 @@ protected:
         platform.preferencesFile = StoreFile("preferences.xml");
         platform.profiles = ProfileLibrary(dir_.path());
         platform.setHookScope = [this](const KeyboardScope& scope) { scopes_.push_back(scope); };
+        platform.watchForeground = watchForeground_;
+        platform.rulesFile = StoreFile("profile_rules.xml");
         window_ = std::make_unique<CMainDlg>(layouts, context_, Translators(),
                                              resources_.StringAt(0), std::move(platform));
         EXPECT_TRUE(window_->Create());
@@ -227,7 +229,8 @@ protected:
     GatedSleep sleep_;
     AccessRefusals refusals_;  // this test's, so none leaks into the next
     SimLoginStart loginStart_;
-    std::vector<KeyboardScope> scopes_;  // what the window handed the hook
+    std::vector<KeyboardScope> scopes_;                    // what the window handed the hook
+    std::function<ForegroundWatching()> watchForeground_;  // none unless a test sets it
     std::unique_ptr<CMainDlg> window_;
 };
 

@@ -3,6 +3,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "focus/profile_rules.h"
 #include "protocol/lighting_commands.h"
 #include "stores/preferences.h"
 #include "tests/ui/main_window_fixture.h"
@@ -162,6 +163,67 @@ TEST_F(ProfileWindowTest, TheFactoryRestoreSaysWhichProfileItResets) {
     Choose("cbx_in_lv", 0);
     std::filesystem::remove_all(Folder("Games"));
     EXPECT_FALSE(details().contains(QStringLiteral("profile")));
+}
+
+TEST_F(ProfileWindowTest, TheActionsMenuEditsTheRulesAndTheWindowInFrontSwitches) {
+    MakeProfile("Games", 5);
+    SimForegroundWatcher* watcher = nullptr;
+    watchForeground_ = [this, &watcher] {
+        auto made = std::make_unique<SimForegroundWatcher>(dispatcher_);
+        watcher = made.get();
+        return ForegroundWatching{{ForegroundWatcherKind::X11, {}}, std::move(made)};
+    };
+    Open();
+    ASSERT_NE(watcher, nullptr);
+    const QString status = QStringLiteral("Following the window in front: X11");
+    EXPECT_EQ(Find<QComboBox>("cbx_in_lv")->toolTip(), status);
+    // A window seen in front is offered in the editor; without a rule nothing switches.
+    watcher->Focus({7, "game", "/opt/game/game", "Game", "Level 1"});
+    ASSERT_TRUE(PumpUntil([this] { return !window_->automation()->recentWindows().empty(); }));
+    EXPECT_EQ(window_->controller().activeProfile(), "Default");
+
+    QString shownStatus;
+    bool accepted = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = nullptr;
+        for (int i = 0; i < 200 && dialog == nullptr; ++i) {
+            dialog = QApplication::activeModalWidget();
+            if (dialog == nullptr || dialog->objectName() != QStringLiteral("ProfileRulesDlg")) {
+                dialog = nullptr;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            }
+        }
+        if (dialog == nullptr) return;
+        const auto child = [dialog](const char* name) {
+            return dialog->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        shownStatus = qobject_cast<QLabel*>(child("lbl_rules_watcher"))->text();
+        qobject_cast<QComboBox*>(child("cbx_rule_match"))->setCurrentIndex(1);  // window class
+        qobject_cast<QComboBox*>(child("cbx_rule_window"))->setCurrentIndex(1);
+        qobject_cast<QComboBox*>(child("cbx_rule_profile"))
+            ->setCurrentText(QStringLiteral("Games"));
+        qobject_cast<QPushButton*>(child("btn_rule_add"))->click();
+        qobject_cast<QPushButton*>(child("btn_rules_ok"))->click();
+        accepted = true;
+    });
+    keyboard_.ClearReports();
+    Trigger("act_profile_rules");
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(shownStatus, status);
+    const ProfileRules expected{{RuleMatch::WindowClass, "Game", "Games"}};
+    EXPECT_EQ(LoadProfileRules(StoreFile("profile_rules.xml")).rules, expected);
+    // The game is still in front: its profile applies at once, lighting included.
+    EXPECT_EQ(window_->controller().activeProfile(), "Games");
+    EXPECT_EQ(Find<QComboBox>("cbx_in_lv")->currentText(), QStringLiteral("Games"));
+    EXPECT_EQ(Lighting(), (std::vector<Bytes>{MainReport(5), SideReport(0, 4)}));
+
+    watcher->Focus({8, "editor", "/usr/bin/editor", "Editor", "notes"});
+    ASSERT_TRUE(PumpUntil([this] { return window_->controller().activeProfile() == "Default"; }));
+    // The tray's Profile submenu leads to the same editor.
+    QMenu* tray = window_->profilePanel()->trayMenu();
+    ASSERT_NE(tray, nullptr);
+    emit tray->aboutToShow();
+    EXPECT_NE(tray->findChild<QAction*>(QStringLiteral("act_profile_rules")), nullptr);
 }
 
 }  // namespace

@@ -64,7 +64,9 @@ CMainDlg::CMainDlg(const LayoutBuilder& layouts, UiContext& context, TranslatorM
       trayAvailable_(std::move(platform.trayAvailable)),
       loginStart_(platform.loginStart),
       preferencesFile_(platform.preferencesFile),
-      controller_(ControllerPlatformOf(platform)) {
+      controller_(ControllerPlatformOf(platform)),
+      watchForeground_(std::move(platform.watchForeground)),
+      rulesFile_(std::move(platform.rulesFile)) {
     setObjectName(QStringLiteral("XML_MAINWND"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -74,6 +76,8 @@ CMainDlg::~CMainDlg() {
     controller_.SetKeyFinderEvents({});
     controller_.SetEditorEvents({});
     controller_.SetPrompt(nullptr);
+    if (profilePanel_) profilePanel_->AttachAutomation(nullptr);
+    automation_.reset();  // its watcher stops before the window's parts go
     for (IControllerObserver* view : Views()) controller_.RemoveObserver(view);
 }
 
@@ -130,6 +134,11 @@ void CMainDlg::Initialise() {
     }
     WatchPictureFocus();
     controller_.Start();
+    // Per-application switching starts from the profile the run started in.
+    automation_ = std::make_unique<ProfileAutomation>(
+        controller_, watchForeground_ ? watchForeground_() : ForegroundWatching{}, rulesFile_);
+    automation_->Start();
+    if (profilePanel_) profilePanel_->AttachAutomation(automation_.get());
     StartBackgroundControls();
     // Widgets exist from here on; events before this point had nothing to drive.
     new EventHub(root_, [this](const WidgetEvent& e) { OnEvent(e); });  // child of root_

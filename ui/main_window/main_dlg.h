@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "controller/keyboard_controller.h"
+#include "controller/profile_automation.h"
 #include "input/key_finder.h"
 #include "ui/framework/command_target.h"
 #include "ui/framework/layout_builder.h"
@@ -60,6 +61,10 @@ struct MainDlgPlatform {
     // The hook module's controls (the tests hand in their own).
     std::function<void(bool)> setHookPaused{};
     std::function<void(const KeyboardScope&)> setHookScope{};
+    // The watcher of the window in front; none when empty.
+    std::function<ForegroundWatching()> watchForeground{};
+    // The per-application rules' file; empty keeps them for this run only.
+    std::filesystem::path rulesFile{};
 };
 
 // The program's only top-level window, built from "LAYOUT:XML_MAINWND": a
@@ -97,6 +102,7 @@ public:
     bool restoring() const { return controller_.restoring(); }
     BackgroundControls* background() const { return background_.get(); }
     ProfilePanel* profilePanel() const { return profilePanel_.get(); }
+    ProfileAutomation* automation() const { return automation_.get(); }
     // True once the window was closed for good (the program then ends).
     bool destroyed() const { return destroyed_; }
 
@@ -137,6 +143,8 @@ private:
     ILoginStart* loginStart_ = nullptr;
     std::filesystem::path preferencesFile_;
     KeyboardController controller_;
+    std::function<ForegroundWatching()> watchForeground_;
+    std::filesystem::path rulesFile_;
     KeyPicker keyPicker_;
 
     QWidget* root_ = nullptr;  // child of this window
@@ -147,6 +155,8 @@ private:
     std::unique_ptr<ProfilePanel> profilePanel_;
     std::unique_ptr<QMenu> moreMenu_;
     std::unique_ptr<BackgroundControls> background_;
+    // Observes the controller, so it goes first.
+    std::unique_ptr<ProfileAutomation> automation_;
     bool destroyed_ = false;
 };
 

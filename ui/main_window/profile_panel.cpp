@@ -11,9 +11,11 @@
 #include <QPushButton>
 
 #include "controller/keyboard_controller.h"
+#include "controller/profile_automation.h"
 #include "platform/text.h"
 #include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
+#include "ui/profile_rules/profile_rules_dlg.h"
 
 namespace keydeck {
 
@@ -51,7 +53,9 @@ constexpr ActionText kActions[] = {
     {"act_profile_delete", "Delete profile…"},
     {"act_profile_export", "Export profile…"},
     {"act_profile_import", "Import profile…"},
+    {"act_profile_rules", "Profiles by application…"},
 };
+constexpr int kRulesAction = 6;
 
 }  // namespace
 
@@ -73,6 +77,8 @@ ProfilePanel::ProfilePanel(Widgets widgets, KeyboardController& controller, QWid
     connect(actions[3], &QAction::triggered, this, [this] { DeleteProfile(); });
     connect(actions[4], &QAction::triggered, this, [this] { ExportProfile(); });
     connect(actions[5], &QAction::triggered, this, [this] { ImportProfile(); });
+    connect(actions[kRulesAction], &QAction::triggered, this, [this] { EditRules(); });
+    actions[kRulesAction]->setVisible(false);  // until switching by application is attached
     // The default profile is neither renamed nor deleted.
     connect(menu_.get(), &QMenu::aboutToShow, this, [this, actions] {
         const bool other = controller_.activeProfile() != kDefaultProfile;
@@ -116,6 +122,34 @@ void ProfilePanel::Retranslate() {
     }
     if (trayMenu_) trayMenu_->setTitle(Tr(QStringLiteral("Profile")));
     Fill();
+    ShowWatcherState();
+}
+
+void ProfilePanel::AttachAutomation(ProfileAutomation* automation) {
+    automation_ = automation;
+    menu_->actions()[kRulesAction]->setVisible(automation_ != nullptr);
+    FillTrayMenu();
+    ShowWatcherState();
+}
+
+// On the box the user switches with: whether the window in front switches too.
+void ProfilePanel::ShowWatcherState() {
+    if (w_.box == nullptr) return;
+    const QString line =
+        automation_ ? Tr(QString::fromStdString(automation_->statusLine())) : QString();
+    w_.box->setToolTip(line);
+    w_.box->setAccessibleDescription(line);
+}
+
+void ProfilePanel::EditRules() {
+    if (automation_ == nullptr) return;
+    QStringList profiles;
+    for (const std::string& name : controller_.Profiles()) profiles << Utf8(name);
+    ProfileRulesDlg dialog(&window_, automation_->rules(), profiles, automation_->recentWindows(),
+                           Tr(QString::fromStdString(automation_->statusLine())));
+    if (dialog.exec() != QDialog::Accepted || automation_ == nullptr) return;
+    const ProfileAutomation::RulesSaved saved = automation_->SetRules(dialog.rules());
+    if (!saved.ok) ShowWarning(&window_, Utf8(saved.message));
 }
 
 void ProfilePanel::Fill() {
@@ -154,6 +188,12 @@ void ProfilePanel::FillTrayMenu() {
         group->addAction(action);
         connect(action, &QAction::triggered, this,
                 [this, name] { Report(controller_.SwitchProfile(name), {}); });
+    }
+    if (automation_ != nullptr) {
+        trayMenu_->addSeparator();
+        QAction* rules = trayMenu_->addAction(Tr(QString::fromUtf8(kActions[kRulesAction].text)));
+        rules->setObjectName(QString::fromLatin1(kActions[kRulesAction].objectName));
+        connect(rules, &QAction::triggered, this, [this] { EditRules(); });
     }
 }
 

@@ -16,6 +16,7 @@ class QWidget;
 namespace keydeck {
 
 class KeyboardController;
+class ProfileAutomation;
 struct ProfileResult;
 
 // The profile box of the main window ("cbx_in_lv" with "lbl_in_lv"), the menu
@@ -34,6 +35,9 @@ public:
 
     // Adds the "Profile" submenu to the tray's menu, after its first item.
     void AttachTray(QMenu* trayMenu);
+    // Per-application switching: its rules editor in the menus and its
+    // watcher's state on the profile box. Null takes them away.
+    void AttachAutomation(ProfileAutomation* automation);
     // Texts again, in the language now set.
     void Retranslate();
 
@@ -47,6 +51,8 @@ public:
     void DeleteProfile();
     void ExportProfile();
     void ImportProfile();
+    // "Profiles by application…": the rules editor; accepted rules apply and are saved.
+    void EditRules();
 
     // IControllerObserver
     void OnProfileChanged() override;
@@ -54,6 +60,7 @@ public:
 private:
     void Fill();
     void FillTrayMenu();
+    void ShowWatcherState();
     void OnChosen(int row);
     // The name the user typed, or empty when cancelled.
     QString AskName(const QString& title, const QString& prompt, const QString& suggestion);
@@ -66,6 +73,7 @@ private:
     QPushButton* button_ = nullptr;  // owned by the box's parent
     std::unique_ptr<QMenu> menu_;
     QPointer<QMenu> trayMenu_;  // owned by the tray's menu
+    ProfileAutomation* automation_ = nullptr;
     bool filling_ = false;
 };
 
