@@ -95,10 +95,10 @@ TEST_F(BackgroundTest, TheTrayMenuOffersTheWindowPauseFirmwareLoginAndExitInTheW
     ASSERT_NE(menu, nullptr);
     QStringList texts;
     for (QAction* action : Items(menu)) texts << action->text();
-    // The "Profile" submenu's one entry (the default profile) follows "Show KeyDeck".
-    EXPECT_EQ(texts,
-              (QStringList{"Show KeyDeck", "Default", "Pause key assignments", "Stop all macros",
-                           "Check for firmware update", "Start at login", "Exit"}));
+    // The "Profile" submenu (the default profile and the rules editor) follows "Show KeyDeck".
+    EXPECT_EQ(texts, (QStringList{"Show KeyDeck", "Default", "Profiles by application…",
+                                  "Pause key assignments", "Stop all macros",
+                                  "Check for firmware update", "Start at login", "Exit"}));
     EXPECT_FALSE(menu->styleSheet().isEmpty());
     EXPECT_EQ(menu->styleSheet(), window_->styleSheet());
     // "Show KeyDeck" brings a hidden window back.
