@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # program_follows_focus.sh, with KEYDECK_DEMO naming keydeck-demo: the whole
-# program on a real X11 desktop. Run by run_x11.sh, which starts Xvfb, openbox and the windows of
-# classes "Game" and "Editor" and says how to focus each; this script runs the
-# demo under a private session bus with a rule Game -> "Games" and watches its
-# active profile and the reports its keyboard gets.
+# program on a real desktop. Run by run_x11.sh or run_sway.sh, which start the
+# display server, the window manager and windows of classes "Game" and
+# "Editor" and say how to focus each; this script runs the demo under a
+# private session bus with a rule Game -> "Games" and watches its active
+# profile and the reports its keyboard gets.
 set -uo pipefail
 demo=${KEYDECK_DEMO:?the demo program}
 if [ -z "${KEYDECK_FOCUS_TEST_INNER:-}" ]; then
@@ -16,7 +17,7 @@ fi
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/config
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 wait_for() { # wait_for COMMAND...: up to 20 s
@@ -79,7 +80,7 @@ expect_active Games "the game again"
 "$demo" profile Work >/dev/null 2>&1 || fail "profile verb"
 expect_active Work "switched by hand while the game is in front"
 sleep 0.5  # the watcher may report the same window again; nothing may change
-is_active Work && echo "ok: the choice by hand holds" || fail "the choice by hand was undone: $(active)"
+if is_active Work; then echo "ok: the choice by hand holds"; else fail "the choice by hand was undone: $(active)"; fi
 eval "$KEYDECK_FOCUS_EDITOR"
 expect_active Work "the editor now takes the profile chosen by hand"
 eval "$KEYDECK_FOCUS_GAME"
