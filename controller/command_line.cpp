@@ -65,7 +65,7 @@ bool ReadVerbOptions(const std::vector<std::string>& args, size_t from, CommandL
                 line.profile = args[++i];
                 continue;
             }
-            if (name.rfind("-", 0) != 0 && line.profile.empty()) {
+            if (name.rfind('-', 0) != 0 && line.profile.empty()) {
                 line.profile = name;
                 continue;
             }
@@ -243,6 +243,7 @@ std::string FormatAssignments(const std::vector<AssignmentLine>& lines, bool jso
 std::string FormatProfiles(const std::vector<std::string>& names, const std::string& active,
                            bool json) {
     std::vector<std::string> items;
+    items.reserve(names.size());
     for (const std::string& name : names) {
         items.push_back(json ? JsonString(name) : (name == active ? "* " : "  ") + name + "\n");
     }

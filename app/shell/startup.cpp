@@ -216,7 +216,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         if (!StoresDirectoryWritable(dirs)) WarnStoresNotWritable(&mainDlg, dirs.stores);
         // A removal while the window was being made has ended it already.
         if (!mainDlg.destroyed())
-            result = app.exec();
+            result = QApplication::exec();
         else
             result = kQuitCode;
         // Show requests stop before the window goes.

@@ -56,7 +56,7 @@ QString AssignmentKindName(const KeyRecord& record, const OfferedKeys& offered) 
 }
 
 QString AssignmentEffectText(const KeyRecord& record, const OfferedKeys& offered) {
-    const QString group = Tr(Utf8(record.group));
+    QString group = Tr(Utf8(record.group));
     switch (record.type) {
         case AssignmentType::Macro:
             return Tr(QStringLiteral("Plays “%1” %2 times (%3 steps)"))

@@ -83,7 +83,7 @@ QString AssignedKeyText(const KeyRecord& record) {
 }
 
 QString SpokenAssignment(const KeyRecord& record) {
-    const QString group = Tr(QString::fromStdString(record.group));
+    QString group = Tr(QString::fromStdString(record.group));
     switch (record.type) {
         case AssignmentType::Macro:
             return Tr(QStringLiteral("macro %1")).arg(group);
@@ -99,7 +99,7 @@ QString SpokenAssignment(const KeyRecord& record) {
     return group;
 }
 
-KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(std::move(services)) {
+KeyAssignmentPanel::KeyAssignmentPanel(Services services) : services_(services) {
     services_.keyboardImage.SetAssignmentDescriber([](int32_t id) {
         const KeyRecord* record = GetKeyAssignmentStore().FindByCode(id);
         return record != nullptr ? SpokenAssignment(*record) : QString();

@@ -48,7 +48,7 @@ public:
     };
 
     explicit KeyAssignmentPanel(Services services);
-    ~KeyAssignmentPanel();
+    ~KeyAssignmentPanel() override;
 
     // The picture's click listener. Presses are taken (true), so that the
     // picture's selection never marks a key that has no record.

@@ -38,7 +38,7 @@ QString WindowText(const ForegroundWindow& w) {
 
 }  // namespace
 
-ProfileRulesDlg::ProfileRulesDlg(QWidget* owner, ProfileRules rules, QStringList profiles,
+ProfileRulesDlg::ProfileRulesDlg(QWidget* owner, ProfileRules rules, const QStringList& profiles,
                                  std::vector<ForegroundWindow> recentWindows,
                                  const QString& watcherLine)
     : QDialog(owner), rules_(std::move(rules)), windows_(std::move(recentWindows)) {

@@ -24,7 +24,7 @@ class ProfileRulesDlg final : public QDialog {
 public:
     // `watcherLine` says which watcher follows the window in front, or why
     // none can.
-    ProfileRulesDlg(QWidget* owner, ProfileRules rules, QStringList profiles,
+    ProfileRulesDlg(QWidget* owner, ProfileRules rules, const QStringList& profiles,
                     std::vector<ForegroundWindow> recentWindows, const QString& watcherLine);
 
     const ProfileRules& rules() const { return rules_; }
