@@ -8,8 +8,11 @@ build=$1
 json=$build/coverage.json
 # One gcov pass over everything; the two parts are filtered from its result.
 # Branches that only exceptions or the compiler's own checks take are left out:
-# no test can or should take them.
+# no test can or should take them. Threads of one test add to the same
+# counters without locks (atomic counters slowed the timed tests too much), so
+# a count that came out negative is skipped rather than ending the summary.
 gcovr --root . --object-directory "$build" --exclude-throw-branches --exclude-unreachable-branches \
+    --gcov-ignore-parse-errors \
     --exclude 'tests/' --exclude 'bench/' --exclude 'fuzz/' --exclude 'build/' --exclude '.*_autogen/' \
     --json "$json" "$build" >/dev/null
 part() { # name filter... : "name lines L% branches B%"
