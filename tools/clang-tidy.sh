@@ -10,7 +10,8 @@ dirs='(app|controller|device|input|platform|protocol|stores|tasks|ui)'
 # platform/windows is not in a Linux build's compile commands.
 log=$(mktemp)
 rc=0
-run-clang-tidy -p "$build" -j "${KEYDECK_TIDY_JOBS:-2}" -quiet \
+# The compile commands may be gcc's: its own warning options mean nothing here.
+run-clang-tidy -p "$build" -j "${KEYDECK_TIDY_JOBS:-2}" -quiet -extra-arg=-Wno-unknown-warning-option \
     -header-filter="^$root/$dirs/" "^$root/$dirs/.*\.cpp$" >"$log" 2>&1 || rc=$?
 # Only the findings; run-clang-tidy's progress lines say nothing.
 grep -vE '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter|^(/usr/bin/)?clang-tidy(-[0-9]+)? |^Running clang-tidy|^$' "$log" || true
