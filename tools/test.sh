@@ -94,8 +94,9 @@ cmake --preset tsan >/dev/null
 cmake --build --preset tsan -j "$jobs"
 # The checker in Debian's clang aborts in its fork hook when Qt's QProcess
 # starts a child, so the tests whose subject is a second process (the demo
-# program, the single-instance start-ups) run in the other builds only.
-TSAN_OPTIONS="suppressions=$PWD/tools/tsan.supp" run_name=tsan run_ctest --preset tsan -j "$jobs" \
+# program, the single-instance start-ups) run in the other builds only. The
+# test preset sets the checker's options, its suppressions among them.
+run_name=tsan run_ctest --preset tsan -j "$jobs" \
     -E '^(DemoTest\.DemoProgramTalksToItsSimulatedKeyboard|SingleInstanceTest\..*)$'
 timed tsan
 
