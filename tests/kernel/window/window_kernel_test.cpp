@@ -1,18 +1,24 @@
 // Runs as root inside a VM with uhid, hid-generic, uinput and evdev loaded:
 // starts the real keydeck program ("-hid", Qt's offscreen platform) against a
 // uhid keyboard that answers the version query, and checks what the keyboard
-// receives and that the program ends when the keyboard goes.
+// receives, what a second keyboard's keys become, and that the program ends
+// when the keyboard goes.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "tests/kernel/uhid_boot_keyboard.h"
 #include "tests/kernel/uhid_keyboard.h"
 
 namespace keydeck {
@@ -29,13 +35,16 @@ const Bytes kFactoryLighting{0x07, 0xFF, 0xFF, 0x14, 0x05, 0x01, 0x00, 0x00};
 
 class Program {
 public:
-    bool Start() {
+    bool Start(std::initializer_list<const char*> args = {"-hid"}, const char* path = kProgram) {
+        std::vector<char*> argv{const_cast<char*>(path)};
+        for (const char* a : args) argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
             setenv("XDG_RUNTIME_DIR", "/tmp", 1);
             setenv("HOME", "/tmp", 1);
-            execl(kProgram, kProgram, "-hid", static_cast<char*>(nullptr));
+            execv(path, argv.data());
             _exit(127);
         }
         return pid_ > 0;
@@ -108,6 +117,110 @@ TEST(WindowKernelTest, ProgramQueriesTheVersionSendsStartupLightingAndEndsOnRemo
     const std::optional<int> code = program.WaitForExit(30s);
     ASSERT_TRUE(code.has_value()) << "keydeck kept running after the keyboard went";
     EXPECT_EQ(*code, 1);  // the message loop's result when the window closes
+}
+
+// A session bus of its own, for the command line to reach the program.
+class SessionBus {
+public:
+    static constexpr const char* kAddress = "unix:path=/tmp/keydeck-test-bus";
+    bool Start() {
+        if (!bus_.Start({"--config-file=/keydeck-test/session-bus.conf", "--nofork"},
+                        "/usr/bin/dbus-daemon"))
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            struct stat st {};
+            if (::stat("/tmp/keydeck-test-bus", &st) == 0) {
+                setenv("DBUS_SESSION_BUS_ADDRESS", kAddress, 1);
+                return true;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    ~SessionBus() { unsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+private:
+    Program bus_;
+};
+
+// A record that turns the key `code` into the key `to` (virtual-key codes).
+std::string KeyRecordXml(int code, int to) {
+    return "<?xml version=\"1.0\"?>\n<record code=\"" + std::to_string(code) +
+           "\" type=\"1\" repeat=\"0\"><item code=\"" + std::to_string(to) +
+           "\" state=\"0\" delay=\"0\"/></record>\n";
+}
+
+// Key events (code, value) that arrived on `fd` until `count` came or `limit` passed.
+std::vector<std::pair<int, int>> ReadKeys(int fd, std::size_t count,
+                                          std::chrono::milliseconds limit) {
+    std::vector<std::pair<int, int>> keys;
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (keys.size() < count && std::chrono::steady_clock::now() < end) {
+        input_event ev{};
+        if (::read(fd, &ev, sizeof ev) == sizeof ev) {
+            if (ev.type == EV_KEY) keys.emplace_back(ev.code, ev.value);
+        } else {
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+    return keys;
+}
+
+// A key held across a switch made from the command line ends as it was
+// pressed; the keys typed after it follow the new profile.
+TEST(WindowKernelTest, AKeyHeldAcrossAProfileSwitchFromTheCommandLineEndsAsItWasPressed) {
+    // The default profile turns A into B; "Game" turns it into C.
+    std::ofstream("/keydeck/record.xml") << KeyRecordXml('A', 'B');
+    std::filesystem::create_directories("/keydeck/profiles/Game");
+    std::ofstream("/keydeck/profiles/Game/record.xml") << KeyRecordXml('A', 'C');
+
+    SessionBus bus;
+    ASSERT_TRUE(bus.Start()) << "no session bus";
+    UhidKeyboard keyboard(0x01, 0x02);
+    ASSERT_TRUE(keyboard.ok() && keyboard.Create());
+    ASSERT_TRUE(WaitForHidraw());
+    UhidBootKeyboard typist("KeyDeck test typist");
+    const std::string typistNode = typist.Node();
+    ASSERT_FALSE(typistNode.empty());
+
+    Program program;
+    ASSERT_TRUE(program.Start());
+    // Generous: Qt starts slowly under emulation.
+    ASSERT_TRUE(WaitHeld(typistNode, true, 90s)) << "keydeck did not take the keyboard";
+    std::string outNode;
+    for (int i = 0; i < 20 && outNode.empty(); ++i)
+        outNode = WaitForNode("KeyDeck virtual keyboard");
+    ASSERT_FALSE(outNode.empty()) << "no output keyboard";
+    const int out = ::open(outNode.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(out, 0);
+
+    typist.Report({0x04});  // A down
+    EXPECT_EQ(ReadKeys(out, 1, 20s), (std::vector<std::pair<int, int>>{{KEY_B, 1}}));
+    keyboard.Take();
+
+    Program command;
+    ASSERT_TRUE(command.Start({"profile", "Game"}));
+    EXPECT_EQ(command.WaitForExit(90s), std::optional<int>(0));
+    // The switch sends the profile's lighting.
+    bool lighting = false;
+    for (int i = 0; i < 400 && !lighting; ++i) {
+        for (const Received& r : keyboard.Take())
+            lighting |= r.kind == Received::kSetFeature && r.bytes.size() > 1 && r.bytes[1] == 0xFF;
+        if (!lighting) std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(lighting) << "no lighting report after the switch";
+
+    typist.Report({});  // A up: B ends, as it began
+    typist.Report({0x04});
+    typist.Report({});
+    EXPECT_EQ(ReadKeys(out, 3, 20s),
+              (std::vector<std::pair<int, int>>{{KEY_B, 0}, {KEY_C, 1}, {KEY_C, 0}}));
+    ::close(out);
+
+    keyboard.Destroy();
+    EXPECT_TRUE(program.WaitForExit(30s).has_value());
+    std::filesystem::remove("/keydeck/record.xml");
+    std::filesystem::remove_all("/keydeck/profiles");
 }
 
 }  // namespace
