@@ -746,6 +746,44 @@ TEST_F(MacroEditorTest, ASwitchProfileKeyOpensOnItsPageWithItsProfile) {
     EXPECT_EQ(SavedRecords(), std::vector<KeyRecord>{assigned});
 }
 
+// A switch made elsewhere (the command line, a rule) while the dialog is open:
+// neither the profile the dialog was opened for nor the new one changes, and
+// the window says so.
+TEST_F(MacroEditorTest, AProfileSwitchWhileTheDialogIsOpenChangesNoProfile) {
+    std::filesystem::create_directories(dir_.path() / "profiles" / "Games");
+    const KeyRecord assigned{kKeyA, AssignmentType::SwitchProfile, 0, "A", "Games", {}};
+    GetKeyAssignmentStore().Upsert(assigned);
+    ASSERT_TRUE(GetKeyAssignmentStore().Save());
+    Open();
+    QString warning;
+    QTimer answer;  // the warning comes after the dialog's own loop has ended
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    for (const char* button : {"btnOK", "btnDelete"}) {
+        SCOPED_TRACE(button);
+        warning.clear();
+        ASSERT_TRUE(window_->controller().SwitchProfile("Default").ok());
+        EXPECT_TRUE(ClickKey(kKeyA, [&](MacroRecordDlg&) {
+            ShowPage(0);  // a macro instead of the switch
+            ASSERT_TRUE(window_->controller().SwitchProfile("Games").ok());
+            Press(button);
+        }));
+        EXPECT_TRUE(PumpUntil([&] { return !warning.isEmpty(); }));
+        EXPECT_TRUE(warning.contains(QStringLiteral("Games")) &&
+                    warning.contains(QStringLiteral("Default")))
+            << warning.toStdString();
+        EXPECT_EQ(SavedRecords(), std::vector<KeyRecord>{assigned});
+        EXPECT_TRUE(GetKeyAssignmentStore().records().empty());
+        EXPECT_FALSE(std::filesystem::exists(dir_.path() / "profiles" / "Games" / "record.xml"));
+    }
+}
+
 TEST_F(MacroEditorTest, OkWithAChoiceThatNamesNothingAssignsNothing) {
     Library({});
     Open();

@@ -3,6 +3,7 @@
 #include "controller/keyboard_controller.h"
 #include "stores/app_settings.h"
 #include "stores/macro_store.h"
+#include "ui/framework/message_box.h"
 #include "ui/framework/translator.h"
 #include "ui/macro_editor/assignment_choice.h"
 #include "ui/macro_editor/key_display_name.h"
@@ -123,9 +124,12 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
     {
         MacroRecordDlg dialog(GetMacroStore(), services_.keyboardImage, pendingKeys_,
                               &services_.owner);
-        // The dialog opens on what the key does now.
-        const KeyRecord* assigned = GetKeyAssignmentStore().FindByCode(id);
-        if (assigned != nullptr) {
+        // The dialog opens on what the key does now. A copy: a profile switch
+        // while the dialog is open replaces the store's records.
+        std::optional<KeyRecord> assigned;
+        if (const KeyRecord* record = GetKeyAssignmentStore().FindByCode(id)) assigned = *record;
+        const std::string profile = controller.activeProfile();
+        if (assigned) {
             dialog.ShowAssignment(*assigned);
             dialog.SetPlayMode(assigned->play);
         }
@@ -140,9 +144,20 @@ bool KeyAssignmentPanel::OpenEditor(int32_t id, const QString& name) {
         macroEditor_ = nullptr;
         // The hook stops handing events over before anything else happens.
         controller.PublishHookSnapshot();
-        if (result == kMacroResultOk) {
-            const bool unchanged = assigned != nullptr && dialog.ChoiceUnchanged() &&
-                                   dialog.PlayModeChoice() == assigned->play;
+        if ((result == kMacroResultOk || result == kMacroResultDelete) &&
+            controller.activeProfile() != profile) {
+            // The key belongs to the profile the dialog was opened for; the
+            // one now active is not what the user was looking at.
+            ShowWarning(&services_.owner,
+                        Tr(QStringLiteral("The profile changed to “%1” while the key was being "
+                                          "assigned, so the key was left as it is in “%2”."))
+                            .arg(QString::fromStdString(controller.activeProfile()),
+                                 QString::fromStdString(profile)));
+            // A macro recorded in the dialog is kept all the same.
+            controller.NoteMacroStoreSaved(GetMacroStore().Save());
+        } else if (result == kMacroResultOk) {
+            const bool unchanged =
+                assigned && dialog.ChoiceUnchanged() && dialog.PlayModeChoice() == assigned->play;
             Assign(id, name, dialog.PlayModeChoice(), unchanged, dialog.ProfileChoice());
         } else if (result == kMacroResultDelete) {
             Unassign(id);
