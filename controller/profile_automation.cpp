@@ -89,8 +89,8 @@ void ProfileAutomation::OnProfileRenamed(std::string_view from, std::string_view
     ProfileRules rules = switcher_.rules();
     if (RenameProfileInRules(rules, was, now) == 0) return;
     switcher_.SetRules(std::move(rules));
-    // A failed save is seen the next time the rules are edited.
-    Save();
+    // The window that asked for the rename says it.
+    if (RulesSaved saved = Save(); !saved.ok) renameFailure_ = std::move(saved);
 }
 
 }  // namespace keydeck

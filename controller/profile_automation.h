@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controller/controller_observer.h"
@@ -50,6 +52,9 @@ public:
     // is left as it is (the rules in it would be lost): they then apply for
     // this run only, and the result says so.
     RulesSaved SetRules(ProfileRules rules);
+    // The failed save of the rules that a profile's rename rewrote, once;
+    // none when they were saved or nothing named the profile.
+    std::optional<RulesSaved> TakeRenameSaveFailure() { return std::exchange(renameFailure_, {}); }
 
     // The applications seen in front lately, newest first.
     const std::vector<ForegroundWindow>& recentWindows() const { return recent_.windows(); }
@@ -68,6 +73,7 @@ private:
     ForegroundWatching watching_;
     std::filesystem::path rulesFile_;
     std::string loadError_;
+    std::optional<RulesSaved> renameFailure_;
     bool started_ = false;
     bool watcherStarted_ = false;
     AutoProfileSwitcher switcher_;

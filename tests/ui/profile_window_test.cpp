@@ -224,6 +224,28 @@ TEST_F(ProfileWindowTest, TheActionsMenuEditsTheRulesAndTheWindowInFrontSwitches
     ASSERT_NE(tray, nullptr);
     emit tray->aboutToShow();
     EXPECT_NE(tray->findChild<QAction*>(QStringLiteral("act_profile_rules")), nullptr);
+
+    // A rename carries the rules along; rules that cannot be saved are said.
+    ASSERT_TRUE(window_->controller().SwitchProfile("Games").ok());
+    const auto rulesFile = StoreFile("profile_rules.xml");
+    std::filesystem::remove(rulesFile);
+    std::filesystem::create_directory(rulesFile);
+    QString warning;
+    QTimer answer;  // the warning follows the name dialog, after its loop ended
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&warning] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    answer.start();
+    AnswerNextName(QStringLiteral("Play"));
+    Trigger("act_profile_rename");
+    EXPECT_EQ(window_->controller().activeProfile(), "Play");
+    EXPECT_TRUE(warning.contains(QStringLiteral("profile_rules.xml"))) << warning.toStdString();
+    EXPECT_EQ(window_->automation()->rules(),
+              (ProfileRules{{RuleMatch::WindowClass, "Game", "Play"}}));
 }
 
 }  // namespace

@@ -253,8 +253,13 @@ void ProfilePanel::RenameProfile() {
     const QString name = AskName(Tr(QStringLiteral("Rename profile")),
                                  Tr(QStringLiteral("New name of the profile:")), Utf8(from));
     if (name.isEmpty() || name.toStdString() == from) return;
-    Report(controller_.RenameProfile(from, name.toStdString()),
-           Tr(QStringLiteral("The profile was not renamed.")));
+    if (!Report(controller_.RenameProfile(from, name.toStdString()),
+                Tr(QStringLiteral("The profile was not renamed.")))) {
+        return;
+    }
+    if (automation_ == nullptr) return;
+    if (auto failed = automation_->TakeRenameSaveFailure())
+        ShowWarning(&window_, Utf8(failed->message));
 }
 
 void ProfilePanel::DeleteProfile() {
