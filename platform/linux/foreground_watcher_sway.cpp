@@ -1,18 +1,17 @@
 #include "platform/linux/foreground_watcher_sway.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <mutex>
-#include <thread>
 
 #include "platform/linux/i3_ipc_linux.h"
 #include "platform/linux/posix_util.h"
+#include "platform/linux/watcher_thread.h"
 #include "platform/linux/window_properties_linux.h"
 
 namespace keydeck {
@@ -32,45 +31,30 @@ bool WriteAll(int fd, std::string_view bytes) {
 class SwayForegroundWatcher final : public IForegroundWatcher {
 public:
     SwayForegroundWatcher(IDispatcher& dispatcher, std::string socketPath)
-        : delivery_(dispatcher), socketPath_(std::move(socketPath)) {}
+        : socketPath_(std::move(socketPath)), thread_(dispatcher) {}
     ~SwayForegroundWatcher() override { Stop(); }
 
     bool Start(ForegroundCallback onChange) override {
         Stop();
         if (!Connect()) return false;
-        wake_ = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (!wake_.valid()) {
+        if (!thread_.Start(std::move(onChange), [this](int wakeFd) { Run(wakeFd); })) {
             SetError("no event descriptor for the sway watcher");
             socket_.Reset();
             return false;
         }
-        delivery_.Open(std::move(onChange));
-        thread_ = std::thread([this] { Run(); });
         return true;
     }
 
     void Stop() override {
-        if (thread_.joinable()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto n = write(wake_.get(), &one, sizeof one);
-            thread_.join();
-        }
-        delivery_.Close();
+        thread_.Stop();
         socket_.Reset();
-        wake_.Reset();
     }
 
     std::string name() const override { return "sway"; }
-    std::string error() const override {
-        std::lock_guard lock(mutex_);
-        return error_;
-    }
+    std::string error() const override { return error_.Get(); }
 
 private:
-    void SetError(std::string text) {
-        std::lock_guard lock(mutex_);
-        error_ = std::move(text);
-    }
+    void SetError(std::string text) { error_.Set(std::move(text)); }
 
     bool Connect() {
         sockaddr_un address{};
@@ -107,13 +91,13 @@ private:
         if (found->pid == static_cast<long>(getpid())) return;
         ForegroundWindow window = found->window;
         FillProgramFromProcess(window, found->pid);
-        delivery_.Deliver(std::move(window));
+        thread_.Deliver(std::move(window));
     }
 
-    void Run() {
+    void Run(int wakeFd) {
         reported_ = false;
         I3MessageReader reader;
-        pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
+        pollfd fds[2] = {{socket_.get(), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         char buffer[65536];
         for (;;) {
             if (poll(fds, 2, -1) < 0) {
@@ -144,16 +128,14 @@ private:
         }
     }
 
-    ForegroundDelivery delivery_;
     std::string socketPath_;
     UniqueFd socket_;
-    UniqueFd wake_;
-    std::thread thread_;
     // Touched only by the watcher thread.
     bool reported_ = false;
     std::uint64_t lastId_ = 0;
-    mutable std::mutex mutex_;
-    std::string error_;  // guarded by mutex_
+    WatcherError error_;
+    // Last: it goes first, ending the thread before what the thread reads.
+    WatcherThread thread_;
 };
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "platform/linux/foreground_watcher_x11.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <mutex>
 #include <string_view>
-#include <thread>
 
-#include "platform/linux/posix_util.h"
+#include "platform/linux/watcher_thread.h"
 #include "platform/linux/window_properties_linux.h"
 
 namespace keydeck {
@@ -36,45 +34,30 @@ struct Property {
 class X11ForegroundWatcher final : public IForegroundWatcher {
 public:
     X11ForegroundWatcher(IDispatcher& dispatcher, std::string display)
-        : delivery_(dispatcher), display_(std::move(display)) {}
+        : display_(std::move(display)), thread_(dispatcher) {}
     ~X11ForegroundWatcher() override { Stop(); }
 
     bool Start(ForegroundCallback onChange) override {
         Stop();
         if (!Connect()) return false;
-        wake_ = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (!wake_.valid()) {
+        if (!thread_.Start(std::move(onChange), [this](int wakeFd) { Run(wakeFd); })) {
             SetError("no event descriptor for the X11 watcher");
             connection_.reset();
             return false;
         }
-        delivery_.Open(std::move(onChange));
-        thread_ = std::thread([this] { Run(); });
         return true;
     }
 
     void Stop() override {
-        if (thread_.joinable()) {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto n = write(wake_.get(), &one, sizeof one);
-            thread_.join();
-        }
-        delivery_.Close();
+        thread_.Stop();
         connection_.reset();
-        wake_.Reset();
     }
 
     std::string name() const override { return "X11"; }
-    std::string error() const override {
-        std::lock_guard lock(mutex_);
-        return error_;
-    }
+    std::string error() const override { return error_.Get(); }
 
 private:
-    void SetError(std::string text) {
-        std::lock_guard lock(mutex_);
-        error_ = std::move(text);
-    }
+    void SetError(std::string text) { error_.Set(std::move(text)); }
 
     xcb_atom_t Atom(std::string_view name) {
         auto cookie = xcb_intern_atom(connection_.get(), 0, static_cast<std::uint16_t>(name.size()),
@@ -156,14 +139,14 @@ private:
         // KeyDeck's own windows are not applications to switch for: looking at
         // the window must not change the profile it shows.
         if (pid == static_cast<long>(getpid())) return;
-        delivery_.Deliver(std::move(described));
+        thread_.Deliver(std::move(described));
     }
 
-    void Run() {
+    void Run(int wakeFd) {
         reported_ = false;
         ReportActive();
         pollfd fds[2] = {{xcb_get_file_descriptor(connection_.get()), POLLIN, 0},
-                         {wake_.get(), POLLIN, 0}};
+                         {wakeFd, POLLIN, 0}};
         for (;;) {
             bool changed = false;
             while (XcbReply<xcb_generic_event_t> event{xcb_poll_for_event(connection_.get())}) {
@@ -190,11 +173,8 @@ private:
         }
     }
 
-    ForegroundDelivery delivery_;
     std::string display_;
     XcbConnection connection_;
-    UniqueFd wake_;
-    std::thread thread_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
     xcb_atom_t wmPid_ = XCB_ATOM_NONE;
@@ -202,8 +182,9 @@ private:
     // Touched only by the watcher thread.
     bool reported_ = false;
     xcb_window_t lastWindow_ = XCB_WINDOW_NONE;
-    mutable std::mutex mutex_;
-    std::string error_;  // guarded by mutex_
+    WatcherError error_;
+    // Last: it goes first, ending the thread before what the thread reads.
+    WatcherThread thread_;
 };
 
 }  // namespace

@@ -3,40 +3,15 @@
 # Wayland session on a private session bus, with two Qt windows whose app_ids
 # are "Game" and "Editor" (foot dies of a division by zero on KWin's virtual
 # output, which has no physical size).
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 window_program=$1
 test_binary=$2
-for tool in kwin_wayland dbus-daemon busctl; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/install-deps.sh)"; exit 77; }
-done
-work=$(mktemp -d)
-chmod 700 "$work"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
-diagnose() {
-    echo "FAIL: $1"
-    tail -n 30 "$work"/*.log
-    exit 1
-}
+require_tools kwin_wayland dbus-daemon busctl
+session_start
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
-export XDG_RUNTIME_DIR=$work HOME=$work XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
-dbus-daemon --session --fork --print-address=3 --print-pid=4 3>"$work/bus" 4>"$work/bus.pid"
-pids+=("$(cat "$work/bus.pid")")
-DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS
+session_runtime_dir
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
+session_bus
 # kwin_wayland carries a file capability, which a container may refuse to
 # grant at exec; a copy without it runs the same compositor (under the same
 # name: its own Qt platform plugin loads only in a program of that name).

@@ -1,32 +1,10 @@
 #!/usr/bin/env bash
 # run_sway.sh TEST_BINARY: the sway watcher against a headless sway with two
 # foot terminals whose app_ids are "Game" and "Editor".
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 test_binary=$1
-for tool in sway swaymsg foot; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/install-deps.sh)"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
-diagnose() {
-    echo "FAIL: $1"
-    tail -n 30 "$work"/*.log
-    exit 1
-}
+require_tools sway swaymsg foot
+session_start
 # sway refuses to run as root: the compositor and its clients then run as an
 # unprivileged user, and the test (root) reaches the socket all the same.
 as_user=()
@@ -35,10 +13,10 @@ if [ "$(id -u)" -eq 0 ]; then
     chown 65534:65534 "$work"
     as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
 fi
-chmod 700 "$work"
 printf 'xwayland disable\n' >"$work/config"
 unset DISPLAY WAYLAND_DISPLAY SWAYSOCK XDG_CURRENT_DESKTOP
-export XDG_RUNTIME_DIR=$work HOME=$work XDG_SESSION_TYPE=wayland
+session_runtime_dir
+export XDG_SESSION_TYPE=wayland
 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     "${as_user[@]}" sway -c "$work/config" >"$work/sway.log" 2>&1 &
 pids+=($!)

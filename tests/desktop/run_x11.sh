@@ -1,33 +1,14 @@
 #!/usr/bin/env bash
 # run_x11.sh TEST_WINDOW TEST_BINARY: the X11 watcher against a real window
 # manager. Starts Xvfb, two windows of classes "Game" and "Editor", and openbox.
-set -euo pipefail
+source "$(dirname "$0")/session.sh"
 window_program=$1
 test_binary=$2
-for tool in Xvfb openbox xdotool xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/install-deps.sh)"; exit 77; }
-done
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-wait_until() {
-    local end=$((SECONDS + $1))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        [ "$SECONDS" -lt "$end" ] || return 1
-        sleep 0.2
-    done
-}
-diagnose() {
-    echo "FAIL: $1"
+require_tools Xvfb openbox xdotool xprop xwininfo
+session_start
+session_logs() {
     xwininfo -root -tree 2>&1 | head -n 40
     cat "$work"/*.log
-    exit 1
 }
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
