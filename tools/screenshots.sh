@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # screenshots.sh: renders the main window as keydeck-demo shows it, its "more" menu,
 # the restore question, the keyboard focus on a picture key and on a slider,
-# and the access notice of a start without the udev rules,
+# the access notice of a start without the udev rules, the profile menu and
+# the rules of switching by application,
 # in English and Chinese, at 100 % and 200 % scale, and the key assignment dialog
 # on each of its pages, into docs/screenshots/ (no display needed: Qt's offscreen
 # platform).

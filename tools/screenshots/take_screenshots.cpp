@@ -2,19 +2,24 @@
 // firmware 1.2) in each interface language to PNG files, with the "more" menu
 // and the restore question, the keyboard focus on a key of the picture and on
 // a slider, and a window that was refused every device access
-// (no udev rules), without a display:
+// (no udev rules), and the profile menu and the rules of switching by
+// application, without a display:
 //   take_screenshots <program dir holding uires> <output folder> [scale]
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 
 #include "platform/access_refusals.h"
 #include "platform/sim/sim_keyboard.h"
 #include "protocol/device_status.h"
 #include "stores/key_assignment_store.h"
 #include "tools/screenshots/stage.h"
+#include "ui/main_window/profile_panel.h"
+#include "ui/profile_rules/profile_rules_dlg.h"
 #include "ui/widgets/coord_button_image.h"
 
 namespace {
@@ -42,8 +47,21 @@ int main(int argc, char** argv) {
     SimKeyboard::Config config;
     config.firmwareVersion = 0x0102;  // as keydeck-demo
     SimKeyboard keyboard(config);
+    // Two profiles beside "Default", in a folder that goes with the program.
+    QTemporaryDir stores;
+    if (!stores.isValid()) return 1;
+    const std::filesystem::path storesDir = stores.path().toStdString();
+    for (const char* name : {"Games", "Work"}) {
+        std::filesystem::create_directories(storesDir / "profiles" / name);
+    }
+    MainDlgPlatform platform = stage.Platform(keyboard);
+    platform.profiles = ProfileLibrary(storesDir);
+    platform.watchForeground = [&stage] {
+        return ForegroundWatching{{ForegroundWatcherKind::X11, {}},
+                                  std::make_unique<SimForegroundWatcher>(stage.dispatcher)};
+    };
     CMainDlg window(stage.layouts, stage.context, stage.translators, stage.resources.StringAt(0),
-                    stage.Platform(keyboard));
+                    std::move(platform));
     if (!window.Create()) return 1;
     window.Initialise();
     window.show();
@@ -69,6 +87,28 @@ int main(int argc, char** argv) {
         box.move(window.geometry().center() - box.rect().center());
         Settle();
         if (!save(WithPopup(window, box), "restore", chinese)) return 1;
+        box.close();
+        // The profile box's "…" menu, open below its button.
+        QMenu* profileMenu = window.profilePanel()->actionsMenu();
+        auto* profileButton = window.findChild<QPushButton*>(QStringLiteral("btn_profile"));
+        if (profileMenu == nullptr || profileButton == nullptr) return 1;
+        profileMenu->popup(profileButton->mapToGlobal(QPoint(0, profileButton->height())));
+        Settle();
+        if (!save(WithPopup(window, *profileMenu), "profile_menu", chinese)) return 1;
+        profileMenu->close();
+        // The rules of switching by application, with a game seen in front lately.
+        ProfileRulesDlg rules(
+            &window,
+            ProfileRules{{RuleMatch::WindowClass, "Game", "Games"},
+                         {RuleMatch::Program, "soffice.bin", "Work"}},
+            {QStringLiteral("Default"), QStringLiteral("Games"), QStringLiteral("Work")},
+            {ForegroundWindow{1, "game", "/opt/game/game", "Game", "Level 1"},
+             ForegroundWindow{2, "foot", "/usr/bin/foot", "foot", "~"}},
+            Tr(QStringLiteral("Following the window in front: X11")));
+        rules.show();
+        Settle();
+        if (!save(rules.grab(), "profile_rules", chinese)) return 1;
+        rules.close();
     }
     // The keyboard focus on a key of the picture (F7) and on a slider, in
     // each language.

@@ -62,7 +62,9 @@ ProfileRulesDlg::ProfileRulesDlg(QWidget* owner, ProfileRules rules, const QStri
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // Each column as wide as what it holds; the application takes the rest.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     table_->verticalHeader()->setVisible(false);
     layout->addWidget(table_);
 
@@ -120,6 +122,8 @@ ProfileRulesDlg::ProfileRulesDlg(QWidget* owner, ProfileRules rules, const QStri
     connect(down_, &QPushButton::clicked, this, [this] { MoveSelected(1); });
     connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
     ShowRules(-1);
+    // Room for a few rules and a program path without scrolling sideways.
+    resize(sizeHint().expandedTo(QSize(560, 460)));
 }
 
 void ProfileRulesDlg::ShowRules(int selectRow) {
