@@ -82,8 +82,10 @@ void Measure(UhidBootKeyboard& source, const std::string& outNode, std::vector<d
 }
 
 // Writes `kFloodReports` reports, X pressed and released in turns, with no
-// pause, and counts the X events that come out of `outNode` until it is quiet.
-int Flood(UhidBootKeyboard& source, const std::string& outNode) {
+// pause, and counts the X presses and releases that come out of `outNode` until
+// it is quiet. The bare loop does not resynchronise after the kernel dropped
+// events, so a release it lost leaves X down (and repeating) on its output.
+int Flood(UhidBootKeyboard& source, const std::string& outNode, const char* path) {
     const int out = ::open(outNode.c_str(), O_RDONLY | O_NONBLOCK);
     if (out < 0) return 0;
     input_event ev;
@@ -97,7 +99,8 @@ int Flood(UhidBootKeyboard& source, const std::string& outNode) {
             pollfd p{out, POLLIN, 0};
             ::poll(&p, 1, 20);
             while (::read(out, &e, sizeof e) == sizeof e) {
-                if (e.type == EV_KEY && e.code == KEY_X) ++count;
+                // Presses and releases only: a key left down repeats.
+                if (e.type == EV_KEY && e.code == KEY_X && e.value != 2) ++count;
             }
         }
     });
@@ -105,12 +108,18 @@ int Flood(UhidBootKeyboard& source, const std::string& outNode) {
         source.Report(i % 2 == 0 ? std::vector<unsigned char>{0x1B} : std::vector<unsigned char>{});
     }
     if (kFloodReports % 2 != 0) source.Report({});
-    for (int last = -1; last != count;) {
+    // Until it is quiet; a key left down repeats for ever, so not past 20 s.
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    for (int last = -1; last != count && std::chrono::steady_clock::now() < end;) {
         last = count;
         std::this_thread::sleep_for(500ms);
     }
     stop = true;
     reader.join();
+    unsigned char keys[KEY_MAX / 8 + 1] = {};
+    if (::ioctl(out, EVIOCGKEY(sizeof keys), keys) >= 0 && (keys[KEY_X / 8] & (1 << (KEY_X % 8)))) {
+        std::printf("X is left down on %s's output after the flood\n", path);
+    }
     ::close(out);
     return count;
 }
@@ -191,7 +200,14 @@ int main() {
     active.connected = true;
 
     std::map<std::string, std::vector<double>> samples;
+    // Progress on stderr, so that a run stopped by the VM's time limit says where.
+    const double begun = NowUs();
+    auto progress = [&](const char* what, int round) {
+        std::fprintf(stderr, "input_latency_vm: %.1f s: %s, round %d\n", (NowUs() - begun) / 1e6,
+                     what, round);
+    };
     for (int round = 0; round < kRounds; ++round) {
+        progress("keydeck", round);
         {
             actions.Publish(active);
             if (!WaitHeld(sourceNode, true, 5s)) std::printf("FAIL: KeyDeck did not grab\n");
@@ -199,6 +215,7 @@ int main() {
             actions.Publish({});
             WaitHeld(sourceNode, false, 5s);
         }
+        progress("interception", round);
         {
             const auto before = EventNodes();
             const pid_t pid = ::fork();
@@ -219,6 +236,7 @@ int main() {
             ::waitpid(pid, nullptr, 0);
             WaitHeld(sourceNode, false, 5s);
         }
+        progress("bare", round);
         {
             BareLoop bare(sourceNode);
             Measure(source, bare.OutNode(), samples["bare"]);
@@ -226,13 +244,15 @@ int main() {
     }
     std::map<std::string, int> flood;
     for (int round = 0; round < kFloodRounds; ++round) {
+        progress("flood", round);
         actions.Publish(active);
         if (!WaitHeld(sourceNode, true, 5s)) std::printf("FAIL: KeyDeck did not grab\n");
-        flood["keydeck"] += Flood(source, GetUinputOutput()->DevNode());
+        flood["keydeck"] += Flood(source, GetUinputOutput()->DevNode(), "keydeck");
         actions.Publish({});
         WaitHeld(sourceNode, false, 5s);
+        progress("flood through the bare loop", round);
         BareLoop bare(sourceNode);
-        flood["bare"] += Flood(source, bare.OutNode());
+        flood["bare"] += Flood(source, bare.OutNode(), "the bare loop");
     }
     hook.RemoveListener(&actions);
     hook.Shutdown();
