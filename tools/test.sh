@@ -13,6 +13,18 @@ printf '\n==== %s\n' "formatting check (clang-format)"
 git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' ':!:build/**' ':!:third_party/**' |
     xargs -0 clang-format --dry-run --Werror
 jobs=${KEYDECK_JOBS:-$(nproc)}
+
+# Qt for Windows takes half an hour when no cache holds it. It builds from the
+# start at the lowest priority, beside the Linux steps, whose tests leave
+# cores idle much of the time; the Windows step waits for what is left. In a
+# session of its own so that it can be stopped whole, with that session's
+# scheduling group lowered too.
+mkdir -p build
+qt_log=build/qt-mingw.log
+setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 "$@"' qt \
+    tools/build-qt-mingw.sh -j"$jobs" >build/qt-mingw.prefix 2>"$qt_log" </dev/null &
+qt_pid=$!
+stop_qt() { kill -- -"$qt_pid" 2>/dev/null || true; }
 fuzz_seconds=${KEYDECK_FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 
@@ -27,7 +39,7 @@ summary() {
     [ ${#ui_tests[@]} -eq 0 ] || echo "keydeck: UI tests per build: ${ui_tests[*]}"
     echo "keydeck: $passed passed, $failed failed, $skipped skipped"
 }
-trap summary EXIT
+trap 'stop_qt; summary' EXIT
 # Times the step that follows; `timed NAME` after it records its seconds.
 step_start=$SECONDS
 timed() {
@@ -102,8 +114,11 @@ timed tsan
 
 step "Windows build (MinGW-w64), packages, and tests under Wine and Xvfb"
 tools/fetch-mingw-deps.sh build/deps/pugixml
-# Qt for Windows from Debian's source; cached outside the build tree.
-qt_mingw=$(tools/build-qt-mingw.sh -j"$jobs" | tail -n 1)
+# Qt for Windows from Debian's source, started at the top; cached outside the
+# build tree.
+wait "$qt_pid" || { cat "$qt_log"; echo "Qt for Windows did not build"; exit 1; }
+cat "$qt_log"
+qt_mingw=$(tail -n 1 build/qt-mingw.prefix)
 timed qt-for-windows
 cmake --preset mingw -DKEYDECK_QT_MINGW_PREFIX="$qt_mingw" >/dev/null
 cmake --build --preset mingw -j "$jobs"
