@@ -174,6 +174,9 @@ void UinputOutput::Flush() {
 void UinputOutput::ReleaseAll() {
     std::lock_guard lock(mutex_);
     if (!device_) return;
+    // Queued releases first: they are no longer marked down, and written
+    // after this they would come out once the caller believes all is up.
+    WritePending();
     for (std::size_t code = 0; code < down_.size(); ++code) {
         if (!down_[code]) continue;
         libevdev_uinput_write_event(device_, EV_KEY, static_cast<unsigned>(code), 0);
