@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # wine-startup-time.sh [RUNS]: start to mapped window under Wine and Xvfb, of
-# keydeck-demo.exe and of a minimal Qt program built the same way, both from
+# keydeck.exe (no keyboard), keydeck-demo.exe (its simulated keyboard) and a
+# minimal Qt program built the same way, all from
 # the deploy folder of build/mingw (cmake --build build/mingw --target
 # keydeck_deploy minimal_qt_window). Prints every run and the medians.
 # A measurement, not a test: its numbers depend on the machine.
@@ -34,7 +35,7 @@ time_to_window() {
 
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 
-for program in "minimal_qt_window.exe:KeyDeck minimal" "keydeck-demo.exe:KeyDeck"; do
+for program in "minimal_qt_window.exe:KeyDeck minimal" "keydeck.exe:KeyDeck" "keydeck-demo.exe:KeyDeck"; do
     exe=${program%%:*} title=${program#*:}
     time_to_window "$exe" "$title" >/dev/null  # warm the file cache
     times=()
