@@ -164,9 +164,10 @@ QImage Decode(QByteArray bytes, const QByteArray& format) {
 
 QPixmap ResourceIndex::Image(QStringView resource) const {
     QImage image;
-    if (const auto it = prefetched_.find(Key(resource)); it != prefetched_.end()) {
-        image = it->get();
+    if (const auto it = prefetched_.constFind(Key(resource)); it != prefetched_.constEnd()) {
+        const std::shared_future<QImage> decoded = *it;
         prefetched_.erase(it);
+        image = decoded.get();
     } else {
         image = Decode(Read(resource), FormatOf(FilePath(resource)));
     }
