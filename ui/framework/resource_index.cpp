@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QLoggingCategory>
-#include <QThreadPool>
 #include <pugixml.hpp>
 
 #include "platform/text.h"
@@ -152,44 +151,19 @@ QImage ReadNamed(QIODevice& device, const QByteArray& format) {
     return reader.read();
 }
 
-QImage Decode(QByteArray bytes, const QByteArray& format) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = ReadNamed(buffer, format);
-    if (image.isNull() && !bytes.isEmpty()) image.loadFromData(bytes);  // a wrong suffix
-    return image;
-}
-
 }  // namespace
 
 QPixmap ResourceIndex::Image(QStringView resource) const {
-    QImage image;
-    if (const auto it = prefetched_.constFind(Key(resource)); it != prefetched_.constEnd()) {
-        const std::shared_future<QImage> decoded = *it;
-        prefetched_.erase(it);
-        image = decoded.get();
-    } else {
-        image = Decode(Read(resource), FormatOf(FilePath(resource)));
-    }
+    QByteArray bytes = Read(resource);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = ReadNamed(buffer, FormatOf(FilePath(resource)));
+    if (image.isNull() && !bytes.isEmpty()) image.loadFromData(bytes);  // a wrong suffix
     if (image.isNull()) {
         qCWarning(lcResources, "image %s does not load", qPrintable(resource.toString()));
         return {};
     }
     return QPixmap::fromImage(std::move(image));
-}
-
-void ResourceIndex::Prefetch(QStringView resource) {
-    if (prefetched_.contains(Key(resource))) return;
-    auto promise = std::make_shared<std::promise<QImage>>();
-    prefetched_.insert(Key(resource), promise->get_future().share());
-    QThreadPool::globalInstance()->start(
-        [promise, bytes = Read(resource), format = FormatOf(FilePath(resource))] {
-            QImage image = Decode(bytes, format);
-            // The pixmap's own format, converted here rather than on the
-            // window's thread (and, on a pool thread, without more threads).
-            if (image.hasAlphaChannel()) image.convertTo(QImage::Format_ARGB32_Premultiplied);
-            promise->set_value(std::move(image));
-        });
 }
 
 bool ResourceIndex::IsImage(QStringView resource) const {

@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QStringView>
 #include <filesystem>
-#include <future>
 #include <optional>
 
 namespace keydeck {
@@ -43,11 +42,6 @@ public:
     QByteArray Read(QStringView resource) const;
     // A picture by resource name; a null pixmap when it does not load.
     QPixmap Image(QStringView resource) const;
-    // Starts decoding a picture on a worker thread; the next Image() of it
-    // takes the result. Start-up decodes its largest picture this way, beside
-    // the stores and fonts. DropPrefetched() frees what no Image() took.
-    void Prefetch(QStringView resource);
-    void DropPrefetched() { prefetched_.clear(); }
     // Whether the resource's header reads as a picture; its pixels are not decoded.
     bool IsImage(QStringView resource) const;
     std::optional<Skin> FindSkin(QStringView name) const;
@@ -72,8 +66,6 @@ private:
     QStringList stringValues_;
     QHash<QString, QColor> colors_;
     QHash<QString, SkinEntry> skins_;
-    // Taken by Image(); the workers share nothing else with the index.
-    mutable QHash<QString, std::shared_future<QImage>> prefetched_;
 };
 
 }  // namespace keydeck
