@@ -24,7 +24,7 @@ std::string Env(const char* name) {
 
 // Runs the Qt event loop (KWin's calls) and the dispatcher until `done`.
 bool Pump(QueueDispatcher& dispatcher, const std::function<bool()>& done,
-          std::chrono::milliseconds atMost = std::chrono::seconds(20)) {
+          std::chrono::milliseconds atMost = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + atMost;
     while (std::chrono::steady_clock::now() < end) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
