@@ -15,8 +15,9 @@ git ls-files -z -- '*.c' '*.cc' '*.cpp' '*.cxx' '*.h' '*.hpp' ':!:build/**' ':!:
 jobs=${KEYDECK_JOBS:-$(nproc)}
 
 # Qt for Windows takes half an hour when no cache holds it. It builds from the
-# start at the lowest priority, beside the Linux steps, whose tests leave
-# cores idle much of the time; the Windows step waits for what is left. In a
+# start at the lowest priority, beside the Linux steps, taking what CPU their
+# tests leave idle (little: most steps keep both cores busy); the Windows step
+# waits for what is left. In a
 # session of its own so that it can be stopped whole, with that session's
 # scheduling group lowered too.
 mkdir -p build
