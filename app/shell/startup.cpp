@@ -159,6 +159,9 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
         return 0;
     }
 
+    // The keyboard picture is most of what the main window decodes: it is
+    // decoded beside the fonts and the layout.
+    resources.Prefetch(u"main:img_keboard_normal_png");
     int result = 0;
     {
         const LayoutBuilder layouts(CompiledLayouts(), context);
@@ -183,6 +186,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
                                PathToUtf8(uires) + " does not load");
             return kExitNoResources;
         }
+        resources.DropPrefetched();
         // The loop ends with this window alone: closing a message box while the
         // window is hidden must not end the program.
         QObject::connect(&mainDlg, &CMainDlg::windowDestroyed, &app,

@@ -59,5 +59,40 @@ TEST(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
     EXPECT_FALSE(resources.IsImage(u"main:absent"));
 }
 
+TEST(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path root = PathFromUtf8(dir.path().toStdString());
+    Write(root / "index.xml", R"(<resources>
+        <file type="UIDEF" name="XML_INIT" path="uidef/init.xml"/>
+        <file type="main" name="seen" path="seen.png"/>
+        <file type="main" name="broken" path="broken.png"/>
+        </resources>)");
+    Write(root / "uidef" / "init.xml", "<uidef/>");
+    QImage translucent(40, 30, QImage::Format_ARGB32);
+    translucent.fill(QColor(10, 200, 30, 128));
+    translucent.setPixelColor(5, 7, QColor(250, 0, 0, 255));
+    ASSERT_TRUE(translucent.save(QString::fromStdString(PathToUtf8(root / "seen.png"))));
+    Write(root / "broken.png", "not a picture");
+    ResourceIndex resources;
+    resources.Load(root);
+
+    const QImage direct = resources.Image(u"main:seen").toImage();
+    for (const auto name : {u"main:seen", u"main:broken", u"main:absent"}) resources.Prefetch(name);
+    const QImage prefetched = resources.Image(u"MAIN:Seen").toImage();
+    ASSERT_FALSE(prefetched.isNull());
+    EXPECT_EQ(prefetched.convertToFormat(QImage::Format_ARGB32),
+              direct.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(prefetched.pixelColor(5, 7), QColor(250, 0, 0, 255));
+    EXPECT_TRUE(resources.Image(u"main:broken").isNull());
+    EXPECT_TRUE(resources.Image(u"main:absent").isNull());
+    // Taken once: the next call decodes afresh.
+    EXPECT_EQ(resources.Image(u"main:seen").size(), QSize(40, 30));
+    // One never taken is dropped.
+    resources.Prefetch(u"main:seen");
+    resources.DropPrefetched();
+    EXPECT_EQ(resources.Image(u"main:seen").size(), QSize(40, 30));
+}
+
 }  // namespace
 }  // namespace keydeck

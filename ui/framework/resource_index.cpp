@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <pugixml.hpp>
+#include <system_error>
 
 #include "platform/text.h"
 
@@ -151,19 +152,50 @@ QImage ReadNamed(QIODevice& device, const QByteArray& format) {
     return reader.read();
 }
 
+QImage Decode(QByteArray bytes, const QByteArray& format) {
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImage image = ReadNamed(buffer, format);
+    if (image.isNull() && !bytes.isEmpty()) image.loadFromData(bytes);  // a wrong suffix
+    return image;
+}
+
 }  // namespace
 
 QPixmap ResourceIndex::Image(QStringView resource) const {
-    QByteArray bytes = Read(resource);
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImage image = ReadNamed(buffer, FormatOf(FilePath(resource)));
-    if (image.isNull() && !bytes.isEmpty()) image.loadFromData(bytes);  // a wrong suffix
+    QImage image;
+    if (const auto it = prefetched_.find(Key(resource)); it != prefetched_.end()) {
+        image = it->second.get();
+        prefetched_.erase(it);
+    } else {
+        image = Decode(Read(resource), FormatOf(FilePath(resource)));
+    }
     if (image.isNull()) {
         qCWarning(lcResources, "image %s does not load", qPrintable(resource.toString()));
         return {};
     }
     return QPixmap::fromImage(std::move(image));
+}
+
+void ResourceIndex::Prefetch(QStringView resource) {
+    const QString key = Key(resource);
+    if (prefetched_.contains(key)) return;
+    try {
+        prefetched_.emplace(
+            key, std::async(std::launch::async,
+                            [bytes = Read(resource), format = FormatOf(FilePath(resource))] {
+                                QImage image = Decode(bytes, format);
+                                // The pixmap's own format, so that the window's
+                                // thread converts nothing.
+                                if (image.hasAlphaChannel())
+                                    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+                                return image;
+                            }));
+    } catch (const std::system_error& error) {
+        // No thread to spare: Image() decodes it when asked.
+        qCWarning(lcResources, "no thread to decode %s ahead: %s", qPrintable(resource.toString()),
+                  error.what());
+    }
 }
 
 bool ResourceIndex::IsImage(QStringView resource) const {

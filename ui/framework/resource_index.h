@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QStringView>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <optional>
 
 namespace keydeck {
@@ -42,6 +44,11 @@ public:
     QByteArray Read(QStringView resource) const;
     // A picture by resource name; a null pixmap when it does not load.
     QPixmap Image(QStringView resource) const;
+    // Starts decoding a picture on a thread of its own; the next Image() of it
+    // takes the result. Start-up decodes its largest picture this way, beside
+    // the stores and fonts. DropPrefetched() frees what no Image() took.
+    void Prefetch(QStringView resource);
+    void DropPrefetched() { prefetched_.clear(); }
     // Whether the resource's header reads as a picture; its pixels are not decoded.
     bool IsImage(QStringView resource) const;
     std::optional<Skin> FindSkin(QStringView name) const;
@@ -66,6 +73,9 @@ private:
     QStringList stringValues_;
     QHash<QString, QColor> colors_;
     QHash<QString, SkinEntry> skins_;
+    // Taken by Image(). A thread of the standard library rather than Qt's
+    // pool: its start and end are what hand the picture over.
+    mutable std::map<QString, std::future<QImage>> prefetched_;
 };
 
 }  // namespace keydeck
