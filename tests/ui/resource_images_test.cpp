@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <fstream>
+#include <string>
 
 #include "platform/text.h"
 #include "ui/framework/resource_index.h"
@@ -26,24 +27,36 @@ void Write(const std::filesystem::path& path, const QByteArray& bytes) {
     std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
 }
 
-TEST(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path root = PathFromUtf8(dir.path().toStdString());
-    Write(root / "index.xml", R"(<resources>
-        <file type="UIDEF" name="XML_INIT" path="uidef/init.xml"/>
+// The folder's index: the UI definition and `files`, one <file> line each.
+void WriteIndex(const std::filesystem::path& root, const std::string& files) {
+    Write(root / "index.xml",
+          QByteArray::fromStdString(
+              "<resources><file type=\"UIDEF\" name=\"XML_INIT\" path=\"uidef/init.xml\"/>" +
+              files + "</resources>"));
+    Write(root / "uidef" / "init.xml", "<uidef/>");
+}
+
+// A resource folder of the test's own.
+class ResourceImages : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    QTemporaryDir dir_;
+    const std::filesystem::path root_ = PathFromUtf8(dir_.path().toStdString());
+};
+
+TEST_F(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
+    WriteIndex(root_, R"(
         <file type="main" name="named" path="named.png"/>
         <file type="main" name="upper" path="upper.PNG"/>
         <file type="main" name="misnamed" path="misnamed.jpg"/>
         <file type="main" name="unnamed" path="unnamed"/>
-        <file type="main" name="broken" path="broken.png"/>
-        </resources>)");
-    Write(root / "uidef" / "init.xml", "<uidef/>");
+        <file type="main" name="broken" path="broken.png"/>)");
     for (const char* name : {"named.png", "upper.PNG", "misnamed.jpg", "unnamed"})
-        Write(root / name, Picture("PNG"));
-    Write(root / "broken.png", "not a picture");
+        Write(root_ / name, Picture("PNG"));
+    Write(root_ / "broken.png", "not a picture");
     ResourceIndex resources;
-    resources.Load(root);
+    resources.Load(root_);
 
     for (const auto name : {u"main:named", u"main:upper", u"main:misnamed", u"main:unnamed"}) {
         const QPixmap pixmap = resources.Image(name);
@@ -59,23 +72,17 @@ TEST(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
     EXPECT_FALSE(resources.IsImage(u"main:absent"));
 }
 
-TEST(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path root = PathFromUtf8(dir.path().toStdString());
-    Write(root / "index.xml", R"(<resources>
-        <file type="UIDEF" name="XML_INIT" path="uidef/init.xml"/>
+TEST_F(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
+    WriteIndex(root_, R"(
         <file type="main" name="seen" path="seen.png"/>
-        <file type="main" name="broken" path="broken.png"/>
-        </resources>)");
-    Write(root / "uidef" / "init.xml", "<uidef/>");
+        <file type="main" name="broken" path="broken.png"/>)");
     QImage translucent(40, 30, QImage::Format_ARGB32);
     translucent.fill(QColor(10, 200, 30, 128));
     translucent.setPixelColor(5, 7, QColor(250, 0, 0, 255));
-    ASSERT_TRUE(translucent.save(QString::fromStdString(PathToUtf8(root / "seen.png"))));
-    Write(root / "broken.png", "not a picture");
+    ASSERT_TRUE(translucent.save(QString::fromStdString(PathToUtf8(root_ / "seen.png"))));
+    Write(root_ / "broken.png", "not a picture");
     ResourceIndex resources;
-    resources.Load(root);
+    resources.Load(root_);
 
     const QImage direct = resources.Image(u"main:seen").toImage();
     for (const auto name : {u"main:seen", u"main:broken", u"main:absent"}) resources.Prefetch(name);
