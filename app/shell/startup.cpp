@@ -160,7 +160,7 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     }
 
     // The keyboard picture is most of what the main window decodes: it is
-    // decoded beside the fonts and the layout.
+    // decoded beside the layout.
     resources.Prefetch(u"main:img_keboard_normal_png");
     int result = 0;
     {

@@ -46,7 +46,8 @@ public:
     QPixmap Image(QStringView resource) const;
     // Starts decoding a picture on a thread of its own; the next Image() of it
     // takes the result. Start-up decodes its largest picture this way, beside
-    // the stores and fonts. DropPrefetched() frees what no Image() took.
+    // the layout. DropPrefetched() frees what no Image() took, once its
+    // thread has ended.
     void Prefetch(QStringView resource);
     void DropPrefetched() { prefetched_.clear(); }
     // Whether the resource's header reads as a picture; its pixels are not decoded.
