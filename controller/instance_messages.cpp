@@ -12,9 +12,9 @@ constexpr char kRequestTag[] = {'K', 'D', 'V', '1'};
 constexpr char kOutcomeTag[] = {'K', 'D', 'O', '1'};
 constexpr std::size_t kTagSize = 4;
 
-class Writer {
+class MessageWriter {
 public:
-    explicit Writer(const char* tag) : bytes_(tag, kTagSize) {}
+    explicit MessageWriter(const char* tag) : bytes_(tag, kTagSize) {}
     void Int(int32_t value) {
         const auto bits = static_cast<uint32_t>(value);
         for (int shift = 0; shift < 32; shift += 8) {
@@ -76,7 +76,7 @@ constexpr int32_t kVerbCount = static_cast<int32_t>(Verb::kProfile) + 1;
 }  // namespace
 
 std::string EncodeVerbRequest(const CommandLine& line) {
-    Writer writer(kRequestTag);
+    MessageWriter writer(kRequestTag);
     writer.Int(static_cast<int32_t>(line.verb));
     writer.Int(line.json ? 1 : 0);
     writer.Int(line.effect);
@@ -117,7 +117,7 @@ std::optional<CommandLine> DecodeVerbRequest(const std::string& bytes) {
 }
 
 std::string EncodeVerbOutcome(const VerbOutcome& outcome) {
-    Writer writer(kOutcomeTag);
+    MessageWriter writer(kOutcomeTag);
     writer.Int(outcome.exitCode);
     writer.Text(outcome.out);
     writer.Text(outcome.err);

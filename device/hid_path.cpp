@@ -12,7 +12,7 @@ bool IsFieldChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-char Lower(char c) {
+char LowerAscii(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -22,7 +22,7 @@ std::optional<std::string_view> MatchField(std::string_view path, size_t& pos,
                                            std::string_view prefix, size_t width) {
     if (path.size() - pos < prefix.size() + width) return std::nullopt;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (Lower(path[pos + i]) != prefix[i]) return std::nullopt;
+        if (LowerAscii(path[pos + i]) != prefix[i]) return std::nullopt;
     }
     const std::string_view field = path.substr(pos + prefix.size(), width);
     for (char c : field) {

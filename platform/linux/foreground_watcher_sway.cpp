@@ -18,7 +18,7 @@ namespace keydeck {
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool SendAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
@@ -72,8 +72,8 @@ private:
             return false;
         }
         // The window in front now, then every focus change.
-        if (!WriteAll(socket_.get(), EncodeI3Message(kI3GetTree, "")) ||
-            !WriteAll(socket_.get(), EncodeI3Message(kI3Subscribe, R"(["window"])"))) {
+        if (!SendAll(socket_.get(), EncodeI3Message(kI3GetTree, "")) ||
+            !SendAll(socket_.get(), EncodeI3Message(kI3Subscribe, R"(["window"])"))) {
             SetError("cannot talk to sway at " + socketPath_);
             socket_.Reset();
             return false;

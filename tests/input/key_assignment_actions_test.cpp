@@ -21,10 +21,10 @@ namespace {
 
 using Sent = SimKeyInjector::Sent;
 
-Sent Down(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
+Sent SentDown(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
     return {vk, scan, extra, kInjectedEventMarker, {}};
 }
-Sent Up(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
+Sent SentUp(std::uint8_t vk, std::uint8_t scan = 0, std::uint32_t extra = 0) {
     return {vk, scan, kKeyEventFKeyUp | extra, kInjectedEventMarker, {}};
 }
 
@@ -98,20 +98,20 @@ protected:
         lock_};
 };
 
-constexpr const char* kMacroA =
+constexpr const char* kMacroAXml =
     "<record code=\"65\" type=\"0\" repeat=\"2\" name=\"A\" group=\"m\">"
     "<item code=\"66\" state=\"0\" delay=\"120\"/><item code=\"66\" state=\"1\" delay=\"0\"/>"
     "</record>\n";
-constexpr const char* kKeyAtoB =
+constexpr const char* kKeyAtoBXml =
     "<record code=\"65\" type=\"1\" repeat=\"0\"><item code=\"66\" state=\"0\" "
     "delay=\"0\"/></record>\n";
-constexpr const char* kVolumeUpOnA =
+constexpr const char* kVolumeUpOnAXml =
     "<record code=\"65\" type=\"2\" repeat=\"0\"><item code=\"175\" state=\"0\" "
     "delay=\"0\"/></record>\n";
-constexpr const char* kNotepadOnA =
+constexpr const char* kNotepadOnAXml =
     "<record code=\"65\" type=\"2\" repeat=\"0\"><item code=\"10001\" state=\"0\" "
     "delay=\"0\"/></record>\n";
-constexpr const char* kCopyOnA =
+constexpr const char* kCopyOnAXml =
     "<record code=\"65\" type=\"3\" repeat=\"0\">"
     "<item code=\"17\" state=\"1\" delay=\"11\"/><item code=\"67\" state=\"1\" delay=\"11\"/>"
     "<item code=\"17\" state=\"0\" delay=\"10\"/><item code=\"67\" state=\"0\" delay=\"10\"/>"
@@ -140,44 +140,44 @@ TEST_P(AssignmentTable, SwallowsAndActsByTypeAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Types, AssignmentTable,
-    ::testing::Values(Row{"MacroDown", kMacroA, kWmKeyDown, {}, {}, 0},
-                      Row{"MacroSysDown", kMacroA, kWmSysKeyDown, {}, {}, 0},
-                      Row{"MacroUp", kMacroA, kWmKeyUp, {}, {660, 661, 660, 661}, 0},
-                      Row{"MacroSysUp", kMacroA, kWmSysKeyUp, {}, {}, 0},
-                      Row{"KeyDown", kKeyAtoB, kWmKeyDown, {Down(0x42, 0x30)}, {}, 0},
-                      Row{"KeySysDown", kKeyAtoB, kWmSysKeyDown, {Down(0x42, 0x30)}, {}, 0},
-                      Row{"KeyUp", kKeyAtoB, kWmKeyUp, {Up(0x42, 0x30)}, {}, 0},
-                      Row{"KeySysUp", kKeyAtoB, kWmSysKeyUp, {Up(0x42, 0x30)}, {}, 0},
-                      Row{"MediaDown", kVolumeUpOnA, kWmKeyDown, {Down(0xAF)}, {}, 0},
-                      Row{"MediaUp", kVolumeUpOnA, kWmKeyUp, {Up(0xAF)}, {}, 0},
-                      Row{"MediaSysUp", kVolumeUpOnA, kWmSysKeyUp, {Up(0xAF)}, {}, 0},
-                      Row{"LauncherDown", kNotepadOnA, kWmKeyDown, {}, {}, 1},
-                      Row{"LauncherSysDown", kNotepadOnA, kWmSysKeyDown, {}, {}, 1},
-                      Row{"LauncherUp", kNotepadOnA, kWmKeyUp, {}, {}, 0},
-                      Row{"LauncherSysUp", kNotepadOnA, kWmSysKeyUp, {}, {}, 0},
-                      Row{"FunctionDown", kCopyOnA, kWmKeyDown, {}, {170, 670}, 0},
-                      Row{"FunctionUp", kCopyOnA, kWmKeyUp, {}, {171, 671}, 0},
-                      Row{"FunctionSysUp", kCopyOnA, kWmSysKeyUp, {}, {171, 671}, 0},
-                      Row{"FunctionOtherMessage", kCopyOnA, 0x102, {}, {}, 0}),
+    ::testing::Values(Row{"MacroDown", kMacroAXml, kWmKeyDown, {}, {}, 0},
+                      Row{"MacroSysDown", kMacroAXml, kWmSysKeyDown, {}, {}, 0},
+                      Row{"MacroUp", kMacroAXml, kWmKeyUp, {}, {660, 661, 660, 661}, 0},
+                      Row{"MacroSysUp", kMacroAXml, kWmSysKeyUp, {}, {}, 0},
+                      Row{"KeyDown", kKeyAtoBXml, kWmKeyDown, {SentDown(0x42, 0x30)}, {}, 0},
+                      Row{"KeySysDown", kKeyAtoBXml, kWmSysKeyDown, {SentDown(0x42, 0x30)}, {}, 0},
+                      Row{"KeyUp", kKeyAtoBXml, kWmKeyUp, {SentUp(0x42, 0x30)}, {}, 0},
+                      Row{"KeySysUp", kKeyAtoBXml, kWmSysKeyUp, {SentUp(0x42, 0x30)}, {}, 0},
+                      Row{"MediaDown", kVolumeUpOnAXml, kWmKeyDown, {SentDown(0xAF)}, {}, 0},
+                      Row{"MediaUp", kVolumeUpOnAXml, kWmKeyUp, {SentUp(0xAF)}, {}, 0},
+                      Row{"MediaSysUp", kVolumeUpOnAXml, kWmSysKeyUp, {SentUp(0xAF)}, {}, 0},
+                      Row{"LauncherDown", kNotepadOnAXml, kWmKeyDown, {}, {}, 1},
+                      Row{"LauncherSysDown", kNotepadOnAXml, kWmSysKeyDown, {}, {}, 1},
+                      Row{"LauncherUp", kNotepadOnAXml, kWmKeyUp, {}, {}, 0},
+                      Row{"LauncherSysUp", kNotepadOnAXml, kWmSysKeyUp, {}, {}, 0},
+                      Row{"FunctionDown", kCopyOnAXml, kWmKeyDown, {}, {170, 670}, 0},
+                      Row{"FunctionUp", kCopyOnAXml, kWmKeyUp, {}, {171, 671}, 0},
+                      Row{"FunctionSysUp", kCopyOnAXml, kWmSysKeyUp, {}, {171, 671}, 0},
+                      Row{"FunctionOtherMessage", kCopyOnAXml, 0x102, {}, {}, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyAssignmentActionsTest, LauncherGetsPathAndArguments) {
     settings_.funKeys[0].argm = "a b";
-    Load(kNotepadOnA);  // the snapshot copies the entry
+    Load(kNotepadOnAXml);  // the snapshot copies the entry
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_EQ(launcher_.started(),
               (std::vector<SimProgramLauncher::Started>{{"notepad.exe", "a b"}}));
 }
 
 TEST_F(KeyAssignmentActionsTest, InjectedAndMarkedEventsPassUntouched) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     EXPECT_FALSE(Event(kWmKeyDown, 0x41, kLlkhfInjected));
     EXPECT_FALSE(Event(kWmKeyDown, 0x41, 0, 0, kInjectedEventMarker));
     EXPECT_TRUE(injector_.sent().empty());
 }
 
 TEST_F(KeyAssignmentActionsTest, UnassignedAndDisconnectedKeysPass) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     EXPECT_FALSE(Event(kWmKeyDown, 0x43));
     // Extended A is another key code.
     EXPECT_FALSE(Event(kWmKeyDown, 0x41, kLlkhfExtended));
@@ -195,21 +195,21 @@ TEST_F(KeyAssignmentActionsTest, ExtendedKeyCodeMatchesItsRecord) {
 }
 
 TEST_F(KeyAssignmentActionsTest, AutoRepeatOfAKeyRecordSendsRepeatedDownsAndOneUp) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0x42, 0x30), Down(0x42, 0x30),
-                                                   Down(0x42, 0x30), Up(0x42, 0x30)}));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{SentDown(0x42, 0x30), SentDown(0x42, 0x30),
+                                                   SentDown(0x42, 0x30), SentUp(0x42, 0x30)}));
 }
 
 TEST_F(KeyAssignmentActionsTest, KeyRecordOnShiftAlsoReleasesShift) {
     Load("<record code=\"16\" type=\"1\"><item code=\"66\"/></record>\n");
     EXPECT_TRUE(Event(kWmKeyUp, 0x10));
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Up(0x42, 0x30), Up(0x10, 0x2A)}));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{SentUp(0x42, 0x30), SentUp(0x10, 0x2A)}));
 }
 
 TEST_F(KeyAssignmentActionsTest, KeyRecordSwallowsScanCodesWithBit0x200WithoutSending) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41, 0, 0x21E));
     EXPECT_TRUE(injector_.sent().empty());
 }
@@ -218,10 +218,10 @@ TEST_F(KeyAssignmentActionsTest, PassedOverRecordsLetTheNextRecordOrTheSystemAct
     Load(std::string("<record code=\"65\" type=\"1\"/>\n") +                   // Key without items
          "<record code=\"65\" type=\"2\"><item code=\"10099\"/></record>\n" +  // unknown funkey
          "<record code=\"65\" type=\"7\"><item code=\"67\"/></record>\n" +     // unknown type
-         kVolumeUpOnA);
+         kVolumeUpOnAXml);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0xAF), Up(0xAF)}));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{SentDown(0xAF), SentUp(0xAF)}));
     Load(
         "<record code=\"65\" type=\"1\"/>\n<record code=\"65\" type=\"2\"><item "
         "code=\"10099\"/></record>\n");
@@ -243,7 +243,7 @@ TEST_F(KeyAssignmentActionsTest, MacroRepeatNotPositiveQueuesNothing) {
 }
 
 TEST_F(KeyAssignmentActionsTest, FunctionAutoRepeatQueuesNothingWhileTheDownStepWaits) {
-    Load(kCopyOnA);
+    Load(kCopyOnAXml);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_EQ(actions_.LastComboDownStep().code, 67);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));  // auto-repeat
@@ -261,7 +261,7 @@ TEST_F(KeyAssignmentActionsTest, FunctionAutoRepeatQueuesNothingWhileTheDownStep
 }
 
 TEST_F(KeyAssignmentActionsTest, EditorSinkGetsTheEventsTheEditorTakesWithTheirTimes) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> got;  // message, time
     actions_.SetEditorSink([&](std::uint32_t message, const KeyboardHookEvent& event) {
         got.emplace_back(message, event.time);
@@ -299,7 +299,7 @@ TEST_F(KeyAssignmentActionsTest, EditorSinkGetsTheEventsTheEditorTakesWithTheirT
 }
 
 TEST_F(KeyAssignmentActionsTest, EveryAppendWakesThePlayerAndNothingElseDoes) {
-    Load(std::string(kMacroA) + kCopyOnA);
+    Load(std::string(kMacroAXml) + kCopyOnAXml);
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));  // the macro: nothing queued
     EXPECT_EQ(wakes_, 0);
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));
@@ -317,7 +317,7 @@ public:
 };
 
 TEST_F(KeyAssignmentActionsTest, FineTimerOnlyWhileStepsAreQueued) {
-    Load(kMacroA);  // four steps per release of A
+    Load(kMacroAXml);  // four steps per release of A
     const auto timer = std::make_shared<TimerLog>();
     {
         KeyAssignmentActions actions{
@@ -345,7 +345,7 @@ TEST_F(KeyAssignmentActionsTest, FineTimerOnlyWhileStepsAreQueued) {
 }
 
 TEST_F(KeyAssignmentActionsTest, EveryPublishTellsTheHookWhetherToTakeTheKeyboards) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     connected_ = false;
     Publish();
     editor_ = {true, false, AssignmentType::Key, 1, false};
@@ -355,7 +355,7 @@ TEST_F(KeyAssignmentActionsTest, EveryPublishTellsTheHookWhetherToTakeTheKeyboar
 
 TEST_F(KeyAssignmentActionsTest, NothingActsBeforeTheFirstSnapshot) {
     const auto file = dir_.path() / "record.xml";
-    std::ofstream(file) << "<?xml version=\"1.0\"?>\n" << kKeyAtoB;
+    std::ofstream(file) << "<?xml version=\"1.0\"?>\n" << kKeyAtoBXml;
     ASSERT_TRUE(store_.Load(file));
     EXPECT_FALSE(Event(kWmKeyDown, 0x41));
     EXPECT_FALSE(Event(kWmKeyUp, 0x41));
@@ -363,7 +363,7 @@ TEST_F(KeyAssignmentActionsTest, NothingActsBeforeTheFirstSnapshot) {
 }
 
 TEST_F(KeyAssignmentActionsTest, SnapshotIsACopyThatLaterStoreChangesDoNotReach) {
-    Load(kKeyAtoB);
+    Load(kKeyAtoBXml);
     const auto file = dir_.path() / "record.xml";
     std::ofstream(file) << "<?xml version=\"1.0\"?>\n"
                         << "<record code=\"67\" type=\"1\"><item code=\"68\"/></record>\n";
@@ -438,8 +438,8 @@ TEST_F(KeyAssignmentActionsTest, PlayerSendsOneStepPerCallWithFlagsAndLocksForTh
     ASSERT_TRUE(actions.OnHookEvent(code, message, event));
     for (int i = 0; i < 4; ++i) actions.PlayNextKeyStep();
     EXPECT_EQ(injector_.sent(),
-              (std::vector<Sent>{Down(0x5B, 0, kKeyEventFExtendedKey),
-                                 Up(0x5B, 0, kKeyEventFExtendedKey), Down(0x42, 0x30)}));
+              (std::vector<Sent>{SentDown(0x5B, 0, kKeyEventFExtendedKey),
+                                 SentUp(0x5B, 0, kKeyEventFExtendedKey), SentDown(0x42, 0x30)}));
     EXPECT_EQ(workstation_.lockCount(), 1);
     // Each step waits for its deadline from the run's start; the lock step adds none.
     EXPECT_EQ(deadlines_, (std::vector<std::int64_t>{5, 12, 12}));
@@ -544,7 +544,7 @@ TEST_F(KeyAssignmentActionsTest, HeldRepeatsWhileDownAndFinishesItsPassAfterRele
     actions_.PlayNextKeyStep();  // its B up
     EXPECT_TRUE(QueuedCodes().empty());
     EXPECT_EQ(injector_.sent().size(), 8u);
-    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+    EXPECT_EQ(injector_.sent().back(), SentUp(0x42, 0x30));
     // One time line for all passes: 10 ms apart, measured from the first press.
     EXPECT_EQ(deadlines_, (std::vector<std::int64_t>{10, 20, 30, 40, 50, 60, 70, 80}));
     EXPECT_TRUE(actions_.KeysHeldDown().empty());
@@ -560,7 +560,7 @@ TEST_F(KeyAssignmentActionsTest, ToggleSecondPressStopsTheRunAndReleasesItsKeys)
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));
     EXPECT_TRUE(QueuedCodes().empty());
     EXPECT_TRUE(actions_.KeysHeldDown().empty());
-    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+    EXPECT_EQ(injector_.sent().back(), SentUp(0x42, 0x30));
     // A third press starts it again.
     EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_EQ(QueuedCodes(), (std::vector<std::int32_t>{660, 661}));
@@ -580,7 +580,7 @@ TEST_F(KeyAssignmentActionsTest, PressDuringAStepsWaitStopsTheRunAfterThatStep) 
     actions_.PlayNextKeyStep();
     EXPECT_TRUE(QueuedCodes().empty());
     EXPECT_TRUE(actions_.KeysHeldDown().empty());
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0x42, 0x30), Up(0x42, 0x30)}));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{SentDown(0x42, 0x30), SentUp(0x42, 0x30)}));
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));  // the release of the stopping press
     EXPECT_TRUE(QueuedCodes().empty());
 }
@@ -598,8 +598,8 @@ TEST_F(KeyAssignmentActionsTest, DeadlinesCountFromTheRunStartSoLatenessDoesNotA
 }
 
 TEST_F(KeyAssignmentActionsTest, PanicChordClearsTheQueueAndReleasesEveryKeyHeld) {
-    Load(std::string(kKeyAtoB) + MacroOnA("held", 1, 0x43));  // held macro on C
-    EXPECT_TRUE(Event(kWmKeyDown, 0x41));                     // B down, held by the Key record
+    Load(std::string(kKeyAtoBXml) + MacroOnA("held", 1, 0x43));  // held macro on C
+    EXPECT_TRUE(Event(kWmKeyDown, 0x41));                        // B down, held by the Key record
     EXPECT_TRUE(Event(kWmKeyDown, 0x43));
     actions_.PlayNextKeyStep();             // the macro's B down
     EXPECT_FALSE(Event(kWmKeyDown, 0x1B));  // Escape alone is typing
@@ -612,7 +612,7 @@ TEST_F(KeyAssignmentActionsTest, PanicChordClearsTheQueueAndReleasesEveryKeyHeld
     EXPECT_TRUE(actions_.KeysHeldDown().empty());
     const auto sent = injector_.sent();
     EXPECT_EQ(std::vector<Sent>(sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), sent.end()),
-              (std::vector<Sent>{Up(0x42, 0x30)}));
+              (std::vector<Sent>{SentUp(0x42, 0x30)}));
     // The held macro does not come back by itself.
     actions_.PlayNextKeyStep();
     EXPECT_EQ(injector_.sent().size(), sent.size());
@@ -625,11 +625,11 @@ TEST_F(KeyAssignmentActionsTest, PanicFromTheMenuDoesTheSame) {
     actions_.Panic();
     EXPECT_TRUE(QueuedCodes().empty());
     EXPECT_TRUE(actions_.KeysHeldDown().empty());
-    EXPECT_EQ(injector_.sent().back(), Up(0x42, 0x30));
+    EXPECT_EQ(injector_.sent().back(), SentUp(0x42, 0x30));
 }
 
 TEST_F(KeyAssignmentActionsTest, LauncherStartsOncePerPressNotPerAutoRepeat) {
-    Load(kNotepadOnA);
+    Load(kNotepadOnAXml);
     for (int i = 0; i < 29; ++i) EXPECT_TRUE(Event(kWmKeyDown, 0x41));
     EXPECT_TRUE(Event(kWmKeyUp, 0x41));
     EXPECT_EQ(launcher_.started().size(), 1u);
@@ -644,8 +644,8 @@ TEST_F(KeyAssignmentActionsTest, TargetWithTheExtendedFlagIsSentAsTheExtendedKey
         "<record code=\"294\" type=\"1\"><item code=\"419\"/></record>\n");
     EXPECT_TRUE(Event(kWmKeyDown, 0xA3, kLlkhfExtended));
     EXPECT_TRUE(Event(kWmKeyUp, 0x26, kLlkhfExtended));
-    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{Down(0x0D, 0, kKeyEventFExtendedKey),
-                                                   Up(0xA3, 0, kKeyEventFExtendedKey)}));
+    EXPECT_EQ(injector_.sent(), (std::vector<Sent>{SentDown(0x0D, 0, kKeyEventFExtendedKey),
+                                                   SentUp(0xA3, 0, kKeyEventFExtendedKey)}));
 }
 
 }  // namespace

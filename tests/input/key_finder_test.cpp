@@ -15,10 +15,10 @@ struct Typed {
     std::uint32_t flags;
 };
 
-constexpr Typed Down(std::uint32_t vk, std::uint32_t flags = 0) {
+constexpr Typed TypedDown(std::uint32_t vk, std::uint32_t flags = 0) {
     return {kWmKeyDown, vk, flags};
 }
-constexpr Typed Up(std::uint32_t vk, std::uint32_t flags = 0) {
+constexpr Typed TypedUp(std::uint32_t vk, std::uint32_t flags = 0) {
     return {kWmKeyUp, vk, flags | kLlkhfUp};
 }
 
@@ -28,24 +28,33 @@ TEST(KeyPickerTest, PicksPressedKeysAndModifiersTappedAlone) {
         std::vector<Typed> events;
         std::vector<std::uint32_t> picked;
     } cases[] = {
-        {"a key, on its press", {Down(0x76), Up(0x76)}, {0x76}},
-        {"auto-repeat picks again", {Down(0x41), Down(0x41), Up(0x41)}, {0x41, 0x41}},
+        {"a key, on its press", {TypedDown(0x76), TypedUp(0x76)}, {0x76}},
+        {"auto-repeat picks again",
+         {TypedDown(0x41), TypedDown(0x41), TypedUp(0x41)},
+         {0x41, 0x41}},
         {"extended key with its flag",
-         {Down(0xA3, kLlkhfExtended), Up(0xA3, kLlkhfExtended)},
+         {TypedDown(0xA3, kLlkhfExtended), TypedUp(0xA3, kLlkhfExtended)},
          {0x1A3}},
-        {"modifier tapped", {Down(0xA0), Up(0xA0)}, {0xA0}},
-        {"modifier held and repeating", {Down(0xA0), Down(0xA0), Down(0xA0), Up(0xA0)}, {0xA0}},
-        {"modifier with a key", {Down(0xA0), Down(0x51), Up(0x51), Up(0xA0)}, {0x51}},
-        {"Shift+Tab picks nothing", {Down(0xA0), Down(0x09), Up(0x09), Up(0xA0)}, {}},
+        {"modifier tapped", {TypedDown(0xA0), TypedUp(0xA0)}, {0xA0}},
+        {"modifier held and repeating",
+         {TypedDown(0xA0), TypedDown(0xA0), TypedDown(0xA0), TypedUp(0xA0)},
+         {0xA0}},
+        {"modifier with a key",
+         {TypedDown(0xA0), TypedDown(0x51), TypedUp(0x51), TypedUp(0xA0)},
+         {0x51}},
+        {"Shift+Tab picks nothing",
+         {TypedDown(0xA0), TypedDown(0x09), TypedUp(0x09), TypedUp(0xA0)},
+         {}},
         {"a repeat after another key is no tap",
-         {Down(0xA2), Down(0x43), Up(0x43), Down(0xA2), Up(0xA2)},
+         {TypedDown(0xA2), TypedDown(0x43), TypedUp(0x43), TypedDown(0xA2), TypedUp(0xA2)},
          {0x43}},
         {"Alt as a system key", {{kWmSysKeyDown, 0xA4, 0}, {kWmSysKeyUp, 0xA4, kLlkhfUp}}, {0xA4}},
         {"the picture's own keys",
-         {Down(0x25, kLlkhfExtended), Down(0x24, kLlkhfExtended), Down(0x23, kLlkhfExtended),
-          Down(0x0D), Down(0x0D, kLlkhfExtended), Down(0x20), Down(0x09)},
+         {TypedDown(0x25, kLlkhfExtended), TypedDown(0x24, kLlkhfExtended),
+          TypedDown(0x23, kLlkhfExtended), TypedDown(0x0D), TypedDown(0x0D, kLlkhfExtended),
+          TypedDown(0x20), TypedDown(0x09)},
          {}},
-        {"a release alone", {Up(0x41)}, {}},
+        {"a release alone", {TypedUp(0x41)}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

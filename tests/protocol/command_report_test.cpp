@@ -7,20 +7,20 @@
 namespace keydeck {
 namespace {
 
-using Bytes = std::array<uint8_t, 8>;
+using ReportBytes = std::array<uint8_t, 8>;
 
 TEST(CommandReport, FixedCommands) {
-    EXPECT_EQ(CommandReport{}.bytes, (Bytes{0x07, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(MakeVersionQueryReport().bytes, (Bytes{0x07, 0xF1, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(MakeFactoryRestoreReport().bytes, (Bytes{0x07, 0xF0, 0xAA, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(CommandReport{}.bytes, (ReportBytes{0x07, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(MakeVersionQueryReport().bytes, (ReportBytes{0x07, 0xF1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(MakeFactoryRestoreReport().bytes, (ReportBytes{0x07, 0xF0, 0xAA, 0, 0, 0, 0, 0}));
 }
 
 struct MainCase {
     const char* name;
     int32_t effect;
     LedEffectEntry entry;
-    Bytes window;
-    Bytes startup;
+    ReportBytes window;
+    ReportBytes startup;
 };
 
 class MainLightingReportTest : public ::testing::TestWithParam<MainCase> {};
@@ -81,7 +81,7 @@ TEST_P(SideLightReportTest, PacksLevelAndMode) {
     SideModeEntry entry;
     entry.level = c.level;
     EXPECT_EQ(BuildSideLightReport(c.mode, entry).bytes,
-              (Bytes{0x07, 0xFF, 0xFF, 0x20, 0x00, 0x00, c.byte6, 0x00}));
+              (ReportBytes{0x07, 0xFF, 0xFF, 0x20, 0x00, 0x00, c.byte6, 0x00}));
 }
 
 const SideCase kSideCases[] = {

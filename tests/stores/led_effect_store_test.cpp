@@ -9,12 +9,9 @@ namespace keydeck {
 namespace {
 
 using testing::Fixture;
+using testing::ItemsFile;
 using testing::ReadBytes;
 using testing::WriteBytes;
-
-std::string ItemsFile(const std::string& sel, const std::string& items) {
-    return "<?xml version=\"1.0\"?>\n<effect sel=\"" + sel + "\">\n" + items + "</effect>\n";
-}
 
 class LedEffectStoreTest : public ::testing::Test {
 protected:

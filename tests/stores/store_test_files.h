@@ -17,6 +17,11 @@ inline void WriteBytes(const std::filesystem::path& file, const std::string& byt
     out << bytes;
 }
 
+// A lighting store: the selected item and the items' XML.
+inline std::string ItemsFile(const std::string& sel, const std::string& items) {
+    return "<?xml version=\"1.0\"?>\n<effect sel=\"" + sel + "\">\n" + items + "</effect>\n";
+}
+
 inline std::filesystem::path Fixture(const char* name) {
     return std::filesystem::path(KEYDECK_TEST_DATA_DIR) / "stores" / name;
 }

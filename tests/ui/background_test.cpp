@@ -16,11 +16,11 @@ namespace keydeck {
 namespace {
 
 // Every item of `menu` and its submenus, in order.
-std::vector<QAction*> Items(QMenu* menu) {
+std::vector<QAction*> MenuItems(QMenu* menu) {
     std::vector<QAction*> items;
     for (QAction* action : menu->actions()) {
         if (action->menu() != nullptr) {
-            const auto sub = Items(action->menu());
+            const auto sub = MenuItems(action->menu());
             items.insert(items.end(), sub.begin(), sub.end());
         } else if (!action->isSeparator()) {
             items.push_back(action);
@@ -30,7 +30,7 @@ std::vector<QAction*> Items(QMenu* menu) {
 }
 
 QAction* Item(QMenu* menu, int id) {
-    for (QAction* action : Items(menu)) {
+    for (QAction* action : MenuItems(menu)) {
         if (action->data().toInt() == id) return action;
     }
     ADD_FAILURE() << "no item " << id;
@@ -94,7 +94,7 @@ TEST_F(BackgroundTest, TheTrayMenuOffersTheWindowPauseFirmwareLoginAndExitInTheW
     QMenu* menu = TrayMenu();
     ASSERT_NE(menu, nullptr);
     QStringList texts;
-    for (QAction* action : Items(menu)) texts << action->text();
+    for (QAction* action : MenuItems(menu)) texts << action->text();
     // The "Profile" submenu (the default profile and the rules editor) follows "Show KeyDeck".
     EXPECT_EQ(texts, (QStringList{"Show KeyDeck", "Default", "Profiles by application…",
                                   "Pause key assignments", "Stop all macros",

@@ -382,7 +382,7 @@ TEST_F(MainWindowTest, MenuCommandsAndLanguageButtons) {
     EXPECT_TRUE(window_->destroyed());
 }
 
-QStringList Items(const QComboBox* list) {
+QStringList ComboItems(const QComboBox* list) {
     QStringList items;
     for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
     return items;
@@ -396,7 +396,7 @@ TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
     } rows[] = {{"cbx_color_effect", 22}, {"cbx_side_color_effect", 12}};
     std::map<std::string, QStringList> english;
     for (const auto& row : rows) {
-        const QStringList items = Items(Find<QComboBox>(row.list));
+        const QStringList items = ComboItems(Find<QComboBox>(row.list));
         EXPECT_EQ(items.size(), row.count) << row.list;
         EXPECT_EQ(QSet<QString>(items.begin(), items.end()).size(), row.count) << row.list;
         english[row.list] = items;
@@ -404,7 +404,7 @@ TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
     ASSERT_TRUE(window_->SetLanguage(true));
     QCoreApplication::processEvents();
     for (const auto& row : rows) {
-        const QStringList items = Items(Find<QComboBox>(row.list));
+        const QStringList items = ComboItems(Find<QComboBox>(row.list));
         ASSERT_EQ(items.size(), row.count) << row.list;
         for (int i = 0; i < row.count; ++i) {
             EXPECT_FALSE(items[i].isEmpty());
@@ -413,13 +413,13 @@ TEST_F(MainWindowTest, ListsNameEveryEffectAndModeInBothLanguages) {
     }
     ASSERT_TRUE(window_->SetLanguage(false));
     QCoreApplication::processEvents();
-    EXPECT_EQ(Items(Find<QComboBox>("cbx_color_effect")), english["cbx_color_effect"]);
+    EXPECT_EQ(ComboItems(Find<QComboBox>("cbx_color_effect")), english["cbx_color_effect"]);
     // The stored effect stays chosen through the language change.
     EXPECT_EQ(Find<QComboBox>("cbx_color_effect")->currentIndex(), 20);
     // The profile box is offered, with the default profile's name translated.
     EXPECT_TRUE(Find<QComboBox>("cbx_in_lv")->isVisibleTo(window_.get()));
     EXPECT_TRUE(Find<QLabel>("lbl_in_lv")->isVisibleTo(window_.get()));
-    EXPECT_EQ(Items(Find<QComboBox>("cbx_in_lv")), QStringList{QStringLiteral("Default")});
+    EXPECT_EQ(ComboItems(Find<QComboBox>("cbx_in_lv")), QStringList{QStringLiteral("Default")});
 }
 
 // Controls a user operates: buttons, lists, sliders, the keyboard picture.

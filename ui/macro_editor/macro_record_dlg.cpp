@@ -94,10 +94,6 @@ private:
     bool ex_;
 };
 
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 }  // namespace
 
 MacroRecordDlg::MacroRecordDlg(MacroStore& store, const CoordButtonImage& keyboardImage,
@@ -256,17 +252,17 @@ void MacroRecordDlg::ShowStoredSettings() {
 
     // 8.
     for (const FunKeyEntry& entry : GetAppSettings().funKeys) {
-        mediaKeys_->addItem(Tr(Utf8(entry.name)));
+        mediaKeys_->addItem(Tr(QString::fromStdString(entry.name)));
     }
     for (const CombKeyEntry& entry : GetAppSettings().combKeys) {
-        functionKeys_->addItem(Tr(Utf8(entry.name)));
+        functionKeys_->addItem(Tr(QString::fromStdString(entry.name)));
     }
     // The user's own entries follow, named as the user named them.
     for (const FunKeyEntry& entry : GetOwnKeyStore().programs()) {
-        mediaKeys_->addItem(Utf8(entry.name));
+        mediaKeys_->addItem(QString::fromStdString(entry.name));
     }
     for (const CombKeyEntry& entry : GetOwnKeyStore().combinations()) {
-        functionKeys_->addItem(Utf8(entry.name));
+        functionKeys_->addItem(QString::fromStdString(entry.name));
     }
     for (const auto& [code, name] : ChoosableKeys()) singleKeys_->addItem(name, code);
     FillProfileList();
@@ -480,7 +476,8 @@ QString MacroRecordDlg::AskGroupFile(bool save) {
     dialog.setNameFilter(Tr(QStringLiteral("Macro group")) + QStringLiteral(" (*.xml)"));
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (save) {
-        if (const MacroGroup* group = steps_.Group()) dialog.selectFile(Utf8(group->name));
+        if (const MacroGroup* group = steps_.Group())
+            dialog.selectFile(QString::fromStdString(group->name));
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
@@ -520,7 +517,7 @@ bool MacroRecordDlg::ImportGroup(const QString& path) {
     store_.Save();
     RefreshGroups();
     SelectGroupRow(row);
-    OnMacroGroupClicked(row, Utf8(name));
+    OnMacroGroupClicked(row, QString::fromStdString(name));
     return true;
 }
 
@@ -594,16 +591,19 @@ void MacroRecordDlg::CaptureSingleKey(const KeyboardHookEvent& event) {
 void MacroRecordDlg::FillProfileList() {
     if (profileList_ == nullptr) return;
     profileList_->clear();
-    profileList_->addItem(Tr(QStringLiteral("Next profile")), Utf8(std::string(kNextProfile)));
+    profileList_->addItem(Tr(QStringLiteral("Next profile")),
+                          QString::fromStdString(std::string(kNextProfile)));
     for (const std::string& name : profiles_) {
-        profileList_->addItem(name == kDefaultProfile ? Tr(QStringLiteral("Default")) : Utf8(name),
-                              Utf8(name));
+        profileList_->addItem(
+            name == kDefaultProfile ? Tr(QStringLiteral("Default")) : QString::fromStdString(name),
+            QString::fromStdString(name));
     }
     if (!assigned_ || assigned_->type != AssignmentType::SwitchProfile) return;
-    int row = profileList_->findData(Utf8(assigned_->group));
+    int row = profileList_->findData(QString::fromStdString(assigned_->group));
     // A profile gone since: kept as the choice, so OK changes nothing unasked.
     if (row < 0 && !assigned_->group.empty()) {
-        profileList_->addItem(Utf8(assigned_->group), Utf8(assigned_->group));
+        profileList_->addItem(QString::fromStdString(assigned_->group),
+                              QString::fromStdString(assigned_->group));
         row = profileList_->count() - 1;
     }
     profileList_->setCurrentIndex(std::max(row, 0));
@@ -676,13 +676,15 @@ void MacroRecordDlg::changeEvent(QEvent* event) {
     for (int i = 0;
          mediaKeys_ != nullptr && i < mediaKeys_->count() && i < static_cast<int>(funKeys.size());
          ++i) {
-        mediaKeys_->setItemText(i, Tr(Utf8(funKeys[static_cast<std::size_t>(i)].name)));
+        mediaKeys_->setItemText(
+            i, Tr(QString::fromStdString(funKeys[static_cast<std::size_t>(i)].name)));
     }
     const auto& combKeys = GetAppSettings().combKeys;
     for (int i = 0; functionKeys_ != nullptr && i < functionKeys_->count() &&
                     i < static_cast<int>(combKeys.size());
          ++i) {
-        functionKeys_->setItemText(i, Tr(Utf8(combKeys[static_cast<std::size_t>(i)].name)));
+        functionKeys_->setItemText(
+            i, Tr(QString::fromStdString(combKeys[static_cast<std::size_t>(i)].name)));
     }
 }
 
@@ -720,7 +722,7 @@ bool MacroRecordDlg::TakeAssignment(bool* ownSteps) {
 }
 
 void MacroRecordDlg::ShowAssignmentNote() {
-    const QString group = Tr(Utf8(assigned_->group));
+    const QString group = Tr(QString::fromStdString(assigned_->group));
     QString text;
     switch (assignmentChoice_.note) {
         case AssignmentChoice::Note::kNone:
@@ -820,7 +822,7 @@ template <class Uses>
 QString KeysThat(Uses uses) {
     QStringList keys;
     for (const KeyRecord& record : GetKeyAssignmentStore().records()) {
-        if (uses(record)) keys << Utf8(record.name);
+        if (uses(record)) keys << QString::fromStdString(record.name);
     }
     return keys.join(QStringLiteral(", "));
 }
@@ -842,7 +844,7 @@ void MacroRecordDlg::OnAddProgram() {
     const FunKeyEntry& added =
         GetOwnKeyStore().AddProgram(ask.name().toStdString(), ask.program().toStdString(),
                                     ask.arguments().toStdString(), taken);
-    mediaKeys_->addItem(Utf8(added.name));
+    mediaKeys_->addItem(QString::fromStdString(added.name));
     mediaKeys_->setCurrentIndex(mediaKeys_->count() - 1);
     NotifyHookState();  // the hook learns the new program
 }
@@ -856,8 +858,8 @@ void MacroRecordDlg::OnRemoveProgram() {
         return record.type == AssignmentType::Media && !record.items.empty() &&
                record.items.front().code == static_cast<int32_t>(entry.code);
     });
-    QString question =
-        Tr(QStringLiteral("Remove the program “%1” from the list?")).arg(Utf8(entry.name));
+    QString question = Tr(QStringLiteral("Remove the program “%1” from the list?"))
+                           .arg(QString::fromStdString(entry.name));
     if (!users.isEmpty()) {
         question += u' ' + Tr(QStringLiteral("The keys %1 start it; they will do nothing until "
                                              "they are assigned again."))
@@ -886,7 +888,7 @@ void MacroRecordDlg::OnRemoveCombination() {
     const int row = functionKeys_->currentIndex();
     const auto own = static_cast<size_t>(row - static_cast<int>(GetAppSettings().combKeys.size()));
     if (row < 0 || own >= GetOwnKeyStore().combinations().size()) return;
-    const QString name = Utf8(GetOwnKeyStore().combinations()[own].name);
+    const QString name = QString::fromStdString(GetOwnKeyStore().combinations()[own].name);
     // Records keep their own steps, so keys that send it go on doing so.
     if (!AskWarning(this, Tr(QStringLiteral("Remove the combination “%1” from the list? Keys "
                                             "assigned to it keep sending it."))
@@ -906,7 +908,7 @@ bool MacroRecordDlg::ConfirmGroupDelete(int32_t row) {
     if (users.isEmpty()) return true;
     return AskWarning(this, Tr(QStringLiteral("The keys %1 were assigned the macro “%2”. They keep "
                                               "their own copy of its steps. Delete the macro?"))
-                                .arg(users, Utf8(group->name)));
+                                .arg(users, QString::fromStdString(group->name)));
 }
 
 }  // namespace keydeck

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "stores/key_names.h"
+#include "ui/framework/named_button.h"
 #include "ui/framework/translator.h"
 #include "ui/macro_editor/key_display_name.h"
 
@@ -29,13 +30,6 @@ QLineEdit* NamedEdit(QWidget* owner, const char* object, const QString& accessib
     edit->setObjectName(QString::fromLatin1(object));
     edit->setAccessibleName(accessible);
     return edit;
-}
-
-QPushButton* NamedButton(QWidget* owner, const char* object, const QString& text) {
-    auto* button = new QPushButton(text, owner);  // owned by `owner`
-    button->setObjectName(QString::fromLatin1(object));
-    button->setAccessibleName(text);
-    return button;
 }
 
 QPushButton* AddOkCancel(QDialog* dialog, QLayout* layout, const char* ok, const char* cancel) {

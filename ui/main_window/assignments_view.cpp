@@ -18,12 +18,8 @@
 namespace keydeck {
 namespace {
 
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QString StepKeyName(const MacroStep& step) {
-    if (!step.name.empty()) return Utf8(step.name);
+    if (!step.name.empty()) return QString::fromStdString(step.name);
     // The settings file's combinations use the keys that are either side's.
     switch (step.code) {
         case 0x10:
@@ -52,11 +48,11 @@ const FunKeyEntry* EntryOf(const KeyRecord& record, const OfferedKeys& offered) 
 }  // namespace
 
 QString AssignmentKindName(const KeyRecord& record, const OfferedKeys& offered) {
-    return Tr(Utf8(AssignmentKindText(record, offered)));
+    return Tr(QString::fromStdString(AssignmentKindText(record, offered)));
 }
 
 QString AssignmentEffectText(const KeyRecord& record, const OfferedKeys& offered) {
-    QString group = Tr(Utf8(record.group));
+    QString group = Tr(QString::fromStdString(record.group));
     switch (record.type) {
         case AssignmentType::Macro:
             return Tr(QStringLiteral("Plays “%1” %2 times (%3 steps)"))
@@ -70,8 +66,8 @@ QString AssignmentEffectText(const KeyRecord& record, const OfferedKeys& offered
             if (code < kFirstLauncherCode) return Tr(QStringLiteral("Sends %1")).arg(group);
             const FunKeyEntry* entry = EntryOf(record, offered);
             if (entry == nullptr) return Tr(QStringLiteral("Starts %1")).arg(group);
-            QString program = Utf8(entry->path);
-            if (!entry->argm.empty()) program += u' ' + Utf8(entry->argm);
+            QString program = QString::fromStdString(entry->path);
+            if (!entry->argm.empty()) program += u' ' + QString::fromStdString(entry->argm);
             return Tr(QStringLiteral("Starts %1 (%2)")).arg(group, program);
         }
         case AssignmentType::Function: {
@@ -84,7 +80,8 @@ QString AssignmentEffectText(const KeyRecord& record, const OfferedKeys& offered
         case AssignmentType::SwitchProfile:
             if (record.group == kNextProfile)
                 return Tr(QStringLiteral("Switches to the next profile"));
-            return Tr(QStringLiteral("Switches to the profile %1")).arg(Utf8(record.group));
+            return Tr(QStringLiteral("Switches to the profile %1"))
+                .arg(QString::fromStdString(record.group));
     }
     return group;
 }
@@ -128,7 +125,7 @@ void AssignmentsView::Refresh() {
     const OfferedKeys offered = MakeOfferedKeys(GetAppSettings(), GetOwnKeyStore());
     for (const KeyRecord& record : records_.records()) {
         auto* item = new QTreeWidgetItem(list_);  // owned by the list
-        item->setText(0, Utf8(record.name));
+        item->setText(0, QString::fromStdString(record.name));
         item->setText(1, AssignmentKindName(record, offered));
         item->setText(2, AssignmentEffectText(record, offered));
         item->setData(0, Qt::UserRole, record.code);

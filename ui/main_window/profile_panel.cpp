@@ -24,10 +24,6 @@ namespace {
 constexpr const char* kFileFilter = "KeyDeck profiles (*.keydeck-profile)";
 constexpr const char* kFileSuffix = ".keydeck-profile";
 
-QString Utf8(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The box layout that holds `widget`, searched from `layout` down.
 QBoxLayout* LayoutHolding(QLayout* layout, QWidget* widget, int* index) {
     if (layout == nullptr) return nullptr;
@@ -60,7 +56,7 @@ constexpr int kRulesAction = 6;
 }  // namespace
 
 QString ProfileDisplayName(const std::string& name) {
-    return name == kDefaultProfile ? Tr(QStringLiteral("Default")) : Utf8(name);
+    return name == kDefaultProfile ? Tr(QStringLiteral("Default")) : QString::fromStdString(name);
 }
 
 ProfilePanel::ProfilePanel(Widgets widgets, KeyboardController& controller, QWidget& window)
@@ -144,12 +140,12 @@ void ProfilePanel::ShowWatcherState() {
 void ProfilePanel::EditRules() {
     if (automation_ == nullptr) return;
     QStringList profiles;
-    for (const std::string& name : controller_.Profiles()) profiles << Utf8(name);
+    for (const std::string& name : controller_.Profiles()) profiles << QString::fromStdString(name);
     ProfileRulesDlg dialog(&window_, automation_->rules(), profiles, automation_->recentWindows(),
                            Tr(QString::fromStdString(automation_->statusLine())));
     if (dialog.exec() != QDialog::Accepted || automation_ == nullptr) return;
     const ProfileAutomation::RulesSaved saved = automation_->SetRules(dialog.rules());
-    if (!saved.ok) ShowWarning(&window_, Utf8(saved.message));
+    if (!saved.ok) ShowWarning(&window_, QString::fromStdString(saved.message));
 }
 
 void ProfilePanel::Fill() {
@@ -157,7 +153,7 @@ void ProfilePanel::Fill() {
         filling_ = true;
         w_.box->clear();
         for (const std::string& name : controller_.Profiles()) {
-            w_.box->addItem(ProfileDisplayName(name), Utf8(name));
+            w_.box->addItem(ProfileDisplayName(name), QString::fromStdString(name));
             if (name == controller_.activeProfile()) w_.box->setCurrentIndex(w_.box->count() - 1);
         }
         filling_ = false;
@@ -184,7 +180,7 @@ void ProfilePanel::FillTrayMenu() {
         QAction* action = trayMenu_->addAction(ProfileDisplayName(name));
         action->setCheckable(true);
         action->setChecked(name == controller_.activeProfile());
-        action->setData(Utf8(name));
+        action->setData(QString::fromStdString(name));
         group->addAction(action);
         connect(action, &QAction::triggered, this,
                 [this, name] { Report(controller_.SwitchProfile(name), {}); });
@@ -227,7 +223,7 @@ QString ProfilePanel::AskName(const QString& title, const QString& prompt,
 bool ProfilePanel::Report(const ProfileResult& result, const QString& lead) {
     if (result.ok()) return true;
     QString text = lead.isEmpty() ? QString() : lead + QStringLiteral("\n");
-    ShowWarning(&window_, text + Utf8(result.message));
+    ShowWarning(&window_, text + QString::fromStdString(result.message));
     return false;
 }
 
@@ -250,8 +246,9 @@ void ProfilePanel::NewProfile(bool fromCurrent) {
 void ProfilePanel::RenameProfile() {
     const std::string from = controller_.activeProfile();
     if (from == kDefaultProfile) return;
-    const QString name = AskName(Tr(QStringLiteral("Rename profile")),
-                                 Tr(QStringLiteral("New name of the profile:")), Utf8(from));
+    const QString name =
+        AskName(Tr(QStringLiteral("Rename profile")),
+                Tr(QStringLiteral("New name of the profile:")), QString::fromStdString(from));
     if (name.isEmpty() || name.toStdString() == from) return;
     if (!Report(controller_.RenameProfile(from, name.toStdString()),
                 Tr(QStringLiteral("The profile was not renamed.")))) {
@@ -259,7 +256,7 @@ void ProfilePanel::RenameProfile() {
     }
     if (automation_ == nullptr) return;
     if (auto failed = automation_->TakeRenameSaveFailure())
-        ShowWarning(&window_, Utf8(failed->message));
+        ShowWarning(&window_, QString::fromStdString(failed->message));
 }
 
 void ProfilePanel::DeleteProfile() {
@@ -269,16 +266,17 @@ void ProfilePanel::DeleteProfile() {
         Tr(QStringLiteral("Delete the profile \"%1\"? Its lighting, side light and key "
                           "assignments are deleted with it; KeyDeck goes back to the default "
                           "profile."))
-            .arg(Utf8(name));
+            .arg(QString::fromStdString(name));
     if (!AskWarning(&window_, question, {}, true)) return;
     Report(controller_.DeleteProfile(name), Tr(QStringLiteral("The profile was not deleted.")));
 }
 
 void ProfilePanel::ExportProfile() {
     const std::string name = controller_.activeProfile();
-    QString file = QFileDialog::getSaveFileName(&window_, Tr(QStringLiteral("Export profile")),
-                                                Utf8(name) + QString::fromLatin1(kFileSuffix),
-                                                Tr(QString::fromLatin1(kFileFilter)));
+    QString file = QFileDialog::getSaveFileName(
+        &window_, Tr(QStringLiteral("Export profile")),
+        QString::fromStdString(name) + QString::fromLatin1(kFileSuffix),
+        Tr(QString::fromLatin1(kFileFilter)));
     if (file.isEmpty()) return;
     Report(controller_.ExportProfile(name, PathFromUtf8(file.toStdString())),
            Tr(QStringLiteral("The profile was not exported.")));
@@ -292,7 +290,7 @@ void ProfilePanel::ImportProfile() {
     ProfileResult imported = controller_.ImportProfile(path);
     // The name inside is taken or unusable here: the user names it; nothing is replaced.
     while (imported.error == ProfileError::kExists || imported.error == ProfileError::kBadName) {
-        ShowWarning(&window_, Utf8(imported.message));
+        ShowWarning(&window_, QString::fromStdString(imported.message));
         const QString name = AskName(Tr(QStringLiteral("Import profile")),
                                      Tr(QStringLiteral("Name of the imported profile:")), {});
         if (name.isEmpty()) return;

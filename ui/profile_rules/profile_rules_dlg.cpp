@@ -11,17 +11,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "ui/framework/named_button.h"
 #include "ui/framework/translator.h"
 
 namespace keydeck {
 namespace {
-
-QPushButton* NamedButton(QWidget* owner, const char* object, const QString& text) {
-    auto* button = new QPushButton(text, owner);  // owned by `owner`
-    button->setObjectName(QString::fromLatin1(object));
-    button->setAccessibleName(text);
-    return button;
-}
 
 QString MatchText(RuleMatch match) {
     return match == RuleMatch::Program ? Tr(QStringLiteral("Program"))

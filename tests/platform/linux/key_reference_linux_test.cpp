@@ -15,7 +15,7 @@ namespace {
 
 using reference::kReferenceKeys;
 
-class NoQueue final : public IKeyStepQueueTail {
+class NothingQueued final : public IKeyStepQueueTail {
 public:
     bool EndsWith(const MacroStep&) const override { return false; }
     bool HasRunOf(std::int32_t) const override { return false; }
@@ -55,7 +55,7 @@ TEST(KeyReferenceLinuxTest, TheKernelsKeyReachesTheAssignmentOnThePicturesCode) 
         event.vkCode = key->vk;
         event.scanCode = key->scanCode;
         event.flags = key->extended ? kLlkhfExtended : 0;
-        const NoQueue queue;
+        const NothingQueued queue;
         const KeyDecision decision = DecideKeyEvent(std::make_shared<const HookTable>(snapshot),
                                                     state, kWmKeyDown, event, queue);
         EXPECT_TRUE(decision.swallow) << row.name;
