@@ -10,6 +10,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(keydeck_warnings INTERFACE -Wno-restrict)
 endif()
+# In a batched build every source is an included file to gcc, which then takes
+# a class of one file with members of that file's own unnamed namespace for a
+# header's fault.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND (CMAKE_UNITY_BUILD OR KEYDECK_UNITY_TESTS))
+    target_compile_options(keydeck_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 option(KEYDECK_WERROR "Treat warnings as errors" OFF)
 if(KEYDECK_WERROR AND NOT MSVC)
     target_compile_options(keydeck_warnings INTERFACE -Werror)
