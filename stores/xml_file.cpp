@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -21,6 +22,17 @@ public:
 private:
     std::string& out_;
 };
+
+// Whether `file` is a regular file that holds exactly `bytes`.
+bool FileHolds(const std::filesystem::path& file, const std::string& bytes) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec || size != bytes.size()) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string held(bytes.size(), '\0');
+    return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == bytes;
+}
 
 }  // namespace
 
@@ -64,6 +76,9 @@ bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes,
         if (!ok) return false;
         *keep_before_save = false;
     }
+    // Nothing to save: the flushes and the rename would cost milliseconds for
+    // no change (the window's start saves the effect it selects in its list).
+    if (FileHolds(file, bytes)) return true;
     return WriteFileAtomically(file, bytes);
 }
 

@@ -25,6 +25,7 @@ bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& fil
 std::string SerializeStoreDocument(const pugi::xml_document& doc);
 
 // Replaces `file` atomically; false (file untouched) on failure or an empty path.
+// A file that holds `bytes` already is left as it is, and that counts as saved.
 // With `*keep_before_save` set, the old file is first copied aside by
 // KeepUnreadableStore and the flag cleared; when that fails nothing is written.
 bool SaveStoreBytes(const std::filesystem::path& file, const std::string& bytes,

@@ -97,8 +97,10 @@ TEST(ReadOnlyStore, IsNeverReplaced) {
     for (const StoreCase& s : kStores) {
         TempDir dir;
         const auto file = dir.path() / s.file_name;
-        // A store's own form, so that loading it changes nothing.
+        // A store's own form, so that loading it changes nothing; the line
+        // added after it gives the save something to replace.
         ASSERT_TRUE(s.run(file)) << s.file_name;
+        WriteBytes(file, ReadBytes(file) + "\n");
         const std::string before = ReadBytes(file);
         std::filesystem::permissions(file,
                                      std::filesystem::perms::owner_write |
@@ -111,6 +113,23 @@ TEST(ReadOnlyStore, IsNeverReplaced) {
         std::filesystem::permissions(file, std::filesystem::perms::owner_write,
                                      std::filesystem::perm_options::add);
     }
+}
+
+// A read-only file shows whether a save tried to replace it.
+TEST(StoreSave, BytesTheFileHoldsAlreadyAreNotWrittenAgain) {
+    TempDir dir;
+    const auto file = dir.path() / "ledeffect.xml";
+    ASSERT_TRUE(SaveStoreBytes(file, "<a/>\n", nullptr));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    EXPECT_TRUE(SaveStoreBytes(file, "<a/>\n", nullptr));
+    for (const char* changed : {"<b/>\n", "<a/>\n\n", "<a/>"}) {
+        EXPECT_FALSE(SaveStoreBytes(file, changed, nullptr)) << changed;
+    }
+    EXPECT_EQ(ReadBytes(file), "<a/>\n");
+    EXPECT_EQ(CountFiles(dir.path()), 1);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST(UnreadableStore, KeepAsideNamesAreNumberedAndReported) {
