@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <fstream>
 #include <pugixml.hpp>
-#include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -76,15 +74,6 @@ bool IsReservedDeviceName(std::string_view name) {
     if (std::find(fixed.begin(), fixed.end(), stem) != fixed.end()) return true;
     return stem.size() == 4 && (stem.starts_with("com") || stem.starts_with("lpt")) &&
            stem[3] >= '1' && stem[3] <= '9';
-}
-
-std::optional<std::string> ReadFileText(const std::filesystem::path& file) {
-    if (!IsReadableFile(file)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 struct NamedDocument {

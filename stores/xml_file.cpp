@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
@@ -23,15 +24,13 @@ private:
     std::string& out_;
 };
 
-// Whether `file` is a regular file that holds exactly `bytes`.
+// Whether `file` is a regular file that holds exactly `bytes`; one of
+// another size is not read.
 bool FileHolds(const std::filesystem::path& file, const std::string& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
     const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size != bytes.size()) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string held(bytes.size(), '\0');
-    return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == bytes;
+    return !ec && size == bytes.size() && ReadFileText(file) == bytes;
 }
 
 }  // namespace
@@ -39,6 +38,15 @@ bool FileHolds(const std::filesystem::path& file, const std::string& bytes) {
 bool IsReadableFile(const std::filesystem::path& file) {
     std::error_code ec;
     return std::filesystem::is_regular_file(file, ec);
+}
+
+std::optional<std::string> ReadFileText(const std::filesystem::path& file) {
+    if (!IsReadableFile(file)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file,

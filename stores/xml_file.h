@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <pugixml.hpp>
@@ -13,6 +14,8 @@ namespace keydeck {
 // pugixml sizes a file by seeking to its end, which for a directory asks for
 // an absurd allocation; only regular files (or links to them) are parsed.
 bool IsReadableFile(const std::filesystem::path& file);
+// The whole of `file`; nothing when it is not a readable file.
+std::optional<std::string> ReadFileText(const std::filesystem::path& file);
 
 // Parses a store file with the default options, its bytes taken as UTF-8.
 // False when the file is missing, unreadable or malformed; `keep_before_save`
