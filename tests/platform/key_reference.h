@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "input/key_decision.h"
+
 namespace keydeck::reference {
 
 struct ReferenceKey {
@@ -174,6 +176,13 @@ inline constexpr ReferenceKey kReferenceKeys[] = {
     {"My computer (USB)", 144, 0xB6, 0x6B, true, false, false},
     {"Play (USB)", 200, 0xB3, 0x22, true, false, false},
     {"Pause (USB)", 201, 0xB3, 0x22, true, false, false},
+};
+
+// What the decision core is asked of the macro queue when nothing is queued.
+class NothingQueued final : public IKeyStepQueueTail {
+public:
+    bool EndsWith(const MacroStep&) const override { return false; }
+    bool HasRunOf(std::int32_t) const override { return false; }
 };
 
 }  // namespace keydeck::reference

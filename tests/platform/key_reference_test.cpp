@@ -37,12 +37,6 @@ std::map<std::string, PictureKey> PictureKeys() {
     return keys;
 }
 
-class NoQueue final : public IKeyStepQueueTail {
-public:
-    bool EndsWith(const MacroStep&) const override { return false; }
-    bool HasRunOf(std::int32_t) const override { return false; }
-};
-
 TEST(KeyReferenceTest, EveryPictureKeyHasTheCodeTheHookComputes) {
     const auto picture = PictureKeys();
     std::size_t onPicture = 0;
@@ -73,7 +67,7 @@ TEST(KeyReferenceTest, AnAssignmentOnEveryKeyActsWhenItIsTyped) {
         event.vkCode = row.vk;
         event.scanCode = row.scan;
         event.flags = row.extended ? kLlkhfExtended : 0;
-        const NoQueue queue;
+        const reference::NothingQueued queue;
         for (const std::uint32_t message : {kWmKeyDown, kWmKeyUp}) {
             const KeyDecision decision = DecideKeyEvent(table, state, message, event, queue);
             EXPECT_TRUE(decision.swallow) << row.name;

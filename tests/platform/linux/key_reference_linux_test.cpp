@@ -15,12 +15,6 @@ namespace {
 
 using reference::kReferenceKeys;
 
-class NothingQueued final : public IKeyStepQueueTail {
-public:
-    bool EndsWith(const MacroStep&) const override { return false; }
-    bool HasRunOf(std::int32_t) const override { return false; }
-};
-
 TEST(KeyReferenceLinuxTest, EveryKeyReadsAsTheReferenceSays) {
     for (const auto& row : kReferenceKeys) {
         const auto key = EvdevToWindowsKey(row.evdev);
@@ -55,7 +49,7 @@ TEST(KeyReferenceLinuxTest, TheKernelsKeyReachesTheAssignmentOnThePicturesCode) 
         event.vkCode = key->vk;
         event.scanCode = key->scanCode;
         event.flags = key->extended ? kLlkhfExtended : 0;
-        const NothingQueued queue;
+        const reference::NothingQueued queue;
         const KeyDecision decision = DecideKeyEvent(std::make_shared<const HookTable>(snapshot),
                                                     state, kWmKeyDown, event, queue);
         EXPECT_TRUE(decision.swallow) << row.name;
