@@ -1,5 +1,8 @@
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QSlider>
 #include <QStyleOptionButton>
 
 #include "tests/ui/ui_fixture.h"
@@ -8,6 +11,7 @@
 #include "ui/widgets/check_box_ex.h"
 #include "ui/widgets/edit_ex.h"
 #include "ui/widgets/shell_notify_icon.h"
+#include "ui/widgets/slider_value.h"
 #include "ui/widgets/tab_ctrl2.h"
 
 namespace keydeck {
@@ -45,6 +49,27 @@ TEST_F(WidgetsTest, ClickEnablesADisabledEditEx) {
     QCoreApplication::sendEvent(&edit, &press);
     EXPECT_TRUE(edit.isEnabled());
     EXPECT_TRUE(edit.IsClass(u"edit"));
+}
+
+TEST_F(WidgetsTest, SliderValueFitsItsWidestTextInTheThemesFont) {
+    QWidget root;
+    // A theme font far larger than the default one, as a desktop's default
+    // font can be smaller than the theme's.
+    root.setStyleSheet(QStringLiteral("QLabel { font-size: 40px; }"));
+    auto* row = new QHBoxLayout(&root);  // owned by root
+    auto* slider = new QSlider(Qt::Horizontal, &root);
+    slider->setObjectName(QStringLiteral("bar_side_level"));
+    slider->setRange(0, 7);
+    row->addWidget(slider);
+    SliderValueLabel* label = AddSliderValueLabel(*slider);
+    ASSERT_NE(label, nullptr);
+    // Squeezed to its minimum, as a narrow group does.
+    root.resize(10, 10);
+    root.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("1 of 8"));
+    EXPECT_EQ(label->font().pixelSize(), 40);
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(QStringLiteral("8 of 8")));
 }
 
 TEST(AnimationStateTest, EntryOfFourFramesTakesTwoHundredMilliseconds) {

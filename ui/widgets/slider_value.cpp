@@ -73,7 +73,9 @@ SliderValueLabel::SliderValueLabel(QSlider& slider, QWidget* parent)
 
 void SliderValueLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange) Show();
+    // The theme's font arrives with the polish, after the width was first
+    // measured in the default one.
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::FontChange) Show();
 }
 
 void SliderValueLabel::Show() {
