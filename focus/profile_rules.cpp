@@ -2,12 +2,12 @@
 
 #include <pugixml.hpp>
 
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
+#include "stores/xml_file.h"
 
 namespace keydeck {
 
@@ -99,9 +99,7 @@ std::string ProfileRulesXml(const ProfileRules& rules) {
         node.append_attribute("text") = rule.text.c_str();
         node.append_attribute("profile") = rule.profile.c_str();
     }
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return SerializeStoreDocument(doc);
 }
 
 ProfileRulesLoad ParseProfileRules(std::string_view xml) {
@@ -140,11 +138,9 @@ ProfileRulesLoad LoadProfileRules(const std::filesystem::path& file) {
     std::error_code ec;
     if (file.empty() || !std::filesystem::exists(file, ec)) return {};
     if (!std::filesystem::is_regular_file(file, ec)) return {{}, "profile_rules.xml is not a file"};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {{}, "profile_rules.xml cannot be opened"};
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return {{}, "profile_rules.xml cannot be read"};
-    return ParseProfileRules(bytes);
+    const std::optional<std::string> bytes = ReadFileBytes(file);
+    if (!bytes) return {{}, "profile_rules.xml cannot be read"};
+    return ParseProfileRules(*bytes);
 }
 
 bool SaveProfileRules(const std::filesystem::path& file, const ProfileRules& rules) {

@@ -1,12 +1,13 @@
 #include "platform/program_directories.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/file_bytes.h"
 
 namespace keydeck {
 
@@ -66,11 +67,7 @@ bool StoresDirectoryWritable(const ProgramDirectories& dirs) {
     // other's probe.
     const auto probe =
         dirs.stores / (".keydeck-write-test-" + std::to_string(std::random_device{}()));
-    bool written = false;
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        written = out.good() && static_cast<bool>(out << 'x') && static_cast<bool>(out.flush());
-    }
+    const bool written = WriteFileBytes(probe, "x");
     std::filesystem::remove(probe, ec);
     return written;
 }

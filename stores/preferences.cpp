@@ -1,11 +1,11 @@
 #include "stores/preferences.h"
 
 #include <pugixml.hpp>
-#include <sstream>
 #include <string_view>
 
 #include "platform/atomic_file.h"
 #include "stores/profile_library.h"
+#include "stores/xml_file.h"
 
 namespace keydeck {
 namespace {
@@ -41,9 +41,7 @@ std::string PreferencesXml(const Preferences& preferences) {
     if (!preferences.activeProfile.empty() && preferences.activeProfile != kDefaultProfile) {
         root.append_attribute("profile") = preferences.activeProfile.c_str();
     }
-    std::ostringstream out;
-    doc.save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
+    return SerializeStoreDocument(doc);
 }
 
 bool SaveActiveProfile(const std::filesystem::path& file, const std::string& name) {

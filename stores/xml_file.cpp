@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/text.h"
 #include "stores/number_text.h"
 
@@ -42,11 +41,7 @@ bool IsReadableFile(const std::filesystem::path& file) {
 
 std::optional<std::string> ReadFileText(const std::filesystem::path& file) {
     if (!IsReadableFile(file)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return ReadFileBytes(file);
 }
 
 bool LoadStoreDocument(pugi::xml_document& doc, const std::filesystem::path& file,

@@ -7,12 +7,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
 #include "platform/access_refusals.h"
+#include "platform/file_bytes.h"
 #include "platform/hid_diagnostics.h"
 #include "platform/hid_report_descriptor.h"
 #include "platform/linux/hid_udev_linux.h"
@@ -49,8 +48,8 @@ std::optional<unsigned> InterfaceFromPhys(const char* phys) {
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = ReadFileBytes(path).value_or(std::string());
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 }  // namespace

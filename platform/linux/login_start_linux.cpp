@@ -1,11 +1,11 @@
 #include "platform/linux/login_start_linux.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string_view>
 #include <system_error>
 
 #include "platform/atomic_file.h"
+#include "platform/file_bytes.h"
 #include "platform/linux/spawn_linux.h"
 
 namespace keydeck {
@@ -21,14 +21,24 @@ constexpr const char* kEntryHead =
     "Terminal=false\n"
     "TryExec=keydeck\n";
 
-bool SaysHidden(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "Hidden=true") return true;
+// Calls `fn` with each piece of `text` between `separator`s.
+template <typename Fn>
+void ForEachPiece(std::string_view text, char separator, Fn fn) {
+    while (!text.empty()) {
+        const size_t end = text.find(separator);
+        fn(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
     }
-    return false;
+}
+
+bool SaysHidden(const std::filesystem::path& file) {
+    bool hidden = false;
+    ForEachPiece(ReadFileBytes(file).value_or(std::string()), '\n', [&](std::string_view line) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        hidden = hidden || line == "Hidden=true";
+    });
+    return hidden;
 }
 
 std::filesystem::path EnvPath(const char* name) {
@@ -93,11 +103,10 @@ std::unique_ptr<ILoginStart> CreateLoginStart() {
     if (home.empty() && !EnvPath("HOME").empty()) home = EnvPath("HOME") / ".config";
     std::vector<std::filesystem::path> dirs;
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
-    std::stringstream list(configDirs != nullptr && configDirs[0] != '\0' ? configDirs
-                                                                          : "/etc/xdg");
-    for (std::string dir; std::getline(list, dir, ':');) {
-        if (!dir.empty() && dir[0] == '/') dirs.emplace_back(dir);
-    }
+    ForEachPiece(configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg", ':',
+                 [&](std::string_view dir) {
+                     if (dir.starts_with('/')) dirs.emplace_back(dir);
+                 });
     return std::make_unique<XdgLoginStart>(std::move(home), std::move(dirs), RunAndWait);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/linux/window_properties_linux.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
+
+#include "platform/file_bytes.h"
 
 namespace keydeck {
 
@@ -54,9 +54,7 @@ void FillProgramFromProcess(ForegroundWindow& window, long pid,
         window.programPath = link;
         return;
     }
-    std::ifstream in(dir / "comm", std::ios::binary);
-    const std::string comm{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    window.program = ProgramFromComm(comm);
+    window.program = ProgramFromComm(ReadFileBytes(dir / "comm").value_or(std::string()));
 }
 
 }  // namespace keydeck
