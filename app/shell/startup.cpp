@@ -160,8 +160,9 @@ int RunKeyDeckIn(QApplication& app, bool hidden, PlatformServices& platform) {
     }
 
     // The keyboard picture is most of what the main window decodes: it is
-    // decoded beside the layout.
-    resources.Prefetch(u"main:img_keboard_normal_png");
+    // decoded beside the layout, and not before the window first shows when
+    // KeyDeck starts into the tray.
+    if (!hidden) resources.Prefetch(u"main:img_keboard_normal_png");
     int result = 0;
     {
         const LayoutBuilder layouts(CompiledLayouts(), context);

@@ -223,6 +223,38 @@ TEST_F(CoordButtonImageTest, PicturesThatDoNotLoadKeepThePreviousOne) {
     EXPECT_EQ(image_->sizeHint(), QSize(910, 283));
 }
 
+// The keyboard picture is read when first painted (a start into the tray
+// never decodes it), unless it was decoded ahead: the file replaced in
+// between shows which of the two was drawn.
+TEST_F(CoordButtonImageTest, TheBackgroundWaitsForThePaintUnlessDecodedAhead) {
+    const auto savePicture = [&](QColor color) {
+        QImage picture(60, 20, QImage::Format_RGB32);
+        picture.fill(color);
+        ASSERT_TRUE(picture.save(QString::fromStdString((dir_.path() / "bg.png").string())));
+    };
+    std::ofstream(dir_.path() / "index.xml")
+        << R"(<resources><file type="UIDEF" name="XML_INIT" path="init.xml"/>)"
+        << R"(<file type="main" name="bg" path="bg.png"/></resources>)";
+    std::ofstream(dir_.path() / "init.xml") << "<uidef/>";
+    savePicture(Qt::red);
+    ResourceIndex resources;
+    resources.Load(dir_.path());  // no string table: the pictures are enough
+    UiContext context{resources, timeline_, dir_.path()};
+
+    CoordButtonImage lazy(context, nullptr);
+    ASSERT_EQ(lazy.SetAttribute(u"bg", QStringLiteral("main:bg")), AttributeResult::kApplied);
+    EXPECT_EQ(lazy.sizeHint(), QSize(60, 20));  // from the header alone
+    resources.Prefetch(u"main:bg");
+    CoordButtonImage ahead(context, nullptr);
+    ASSERT_EQ(ahead.SetAttribute(u"bg", QStringLiteral("main:bg")), AttributeResult::kApplied);
+    EXPECT_FALSE(resources.IsPrefetched(u"main:bg"));  // taken as it was set
+    savePicture(Qt::blue);
+
+    for (CoordButtonImage* image : {&lazy, &ahead}) image->resize(60, 20);
+    EXPECT_EQ(lazy.grab().toImage().pixelColor(30, 10), QColor(Qt::blue));
+    EXPECT_EQ(ahead.grab().toImage().pixelColor(30, 10), QColor(Qt::red));
+}
+
 // The overlays are decoded only when a key needs them, and then drawn over
 // that key's rectangle alone.
 TEST_F(CoordButtonImageTest, OverlaysDrawOverTheirKeysOnly) {

@@ -65,11 +65,10 @@ TEST_F(ResourceImages, APictureLoadsWhateverItsFileNameSays) {
     EXPECT_TRUE(resources.Image(u"main:broken").isNull());
     EXPECT_TRUE(resources.Image(u"main:absent").isNull());
     // The quick check reads the header as the suffix names it.
-    EXPECT_TRUE(resources.IsImage(u"main:named"));
-    EXPECT_TRUE(resources.IsImage(u"main:upper"));
-    EXPECT_TRUE(resources.IsImage(u"main:misnamed"));
-    EXPECT_FALSE(resources.IsImage(u"main:broken"));
-    EXPECT_FALSE(resources.IsImage(u"main:absent"));
+    for (const auto name : {u"main:named", u"main:upper", u"main:misnamed"})
+        EXPECT_EQ(resources.ImageSize(name), QSize(3, 2)) << QString::fromUtf16(name).toStdString();
+    EXPECT_EQ(resources.ImageSize(u"main:broken"), std::nullopt);
+    EXPECT_EQ(resources.ImageSize(u"main:absent"), std::nullopt);
 }
 
 TEST_F(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
@@ -85,7 +84,9 @@ TEST_F(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
     resources.Load(root_);
 
     const QImage direct = resources.Image(u"main:seen").toImage();
+    EXPECT_FALSE(resources.IsPrefetched(u"main:seen"));
     for (const auto name : {u"main:seen", u"main:broken", u"main:absent"}) resources.Prefetch(name);
+    EXPECT_TRUE(resources.IsPrefetched(u"main:seen"));
     const QImage prefetched = resources.Image(u"MAIN:Seen").toImage();
     ASSERT_FALSE(prefetched.isNull());
     EXPECT_EQ(prefetched.convertToFormat(QImage::Format_ARGB32),
@@ -94,6 +95,7 @@ TEST_F(ResourceImages, APrefetchedPictureIsTheSamePictureAndIsTakenOnce) {
     EXPECT_TRUE(resources.Image(u"main:broken").isNull());
     EXPECT_TRUE(resources.Image(u"main:absent").isNull());
     // Taken once: the next call decodes afresh.
+    EXPECT_FALSE(resources.IsPrefetched(u"main:seen"));
     EXPECT_EQ(resources.Image(u"main:seen").size(), QSize(40, 30));
     // One never taken is dropped.
     resources.Prefetch(u"main:seen");

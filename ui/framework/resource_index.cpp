@@ -198,16 +198,22 @@ void ResourceIndex::Prefetch(QStringView resource) {
     }
 }
 
-bool ResourceIndex::IsImage(QStringView resource) const {
+bool ResourceIndex::IsPrefetched(QStringView resource) const {
+    return prefetched_.contains(Key(resource));
+}
+
+std::optional<QSize> ResourceIndex::ImageSize(QStringView resource) const {
     const auto path = FilePath(resource);
-    if (path.empty()) return false;
+    if (path.empty()) return std::nullopt;
     QFile file(QString::fromStdString(PathToUtf8(path)));
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     QImageReader named(&file, FormatOf(path));
     named.setAutoDetectImageFormat(false);
-    if (named.canRead()) return true;
+    if (named.canRead()) return named.size();
     file.seek(0);
-    return QImageReader(&file).canRead();  // a wrong suffix
+    QImageReader any(&file);  // a wrong suffix
+    if (any.canRead()) return any.size();
+    return std::nullopt;
 }
 
 std::optional<Skin> ResourceIndex::FindSkin(QStringView name) const {

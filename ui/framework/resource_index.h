@@ -50,8 +50,12 @@ public:
     // thread has ended.
     void Prefetch(QStringView resource);
     void DropPrefetched() { prefetched_.clear(); }
-    // Whether the resource's header reads as a picture; its pixels are not decoded.
-    bool IsImage(QStringView resource) const;
+    // Whether a Prefetch() of the resource waits for its Image().
+    bool IsPrefetched(QStringView resource) const;
+    // Nothing when the resource's header does not read as a picture; else the
+    // size it gives (invalid for a format that does not tell). The pixels are
+    // not decoded.
+    std::optional<QSize> ImageSize(QStringView resource) const;
     std::optional<Skin> FindSkin(QStringView name) const;
 
     // Named strings, in table order; entry 0 is the instance name.

@@ -101,11 +101,14 @@ CoordButtonImage::CoordButtonImage(QWidget* parent) : QWidget(parent) {
 
 bool CoordButtonImage::LazyPicture::Set(const ResourceIndex& resources, QStringView name) {
     // The header tells whether the file is a picture; its pixels wait.
-    if (!resources.IsImage(name)) return false;
+    const std::optional<QSize> size = resources.ImageSize(name);
+    if (!size) return false;
     resources_ = &resources;
     name_ = name.toString();
+    size_ = *size;
     picture_ = QPixmap();
     decoded_ = false;
+    if (resources.IsPrefetched(name)) Get();
     return true;
 }
 
@@ -122,17 +125,12 @@ bool CoordButtonImage::IsClass(QStringView tag) const {
 }
 
 AttributeResult CoordButtonImage::SetAttribute(QStringView name, const QString& value) {
-    auto loadPicture = [&](QPixmap& picture) {
-        QPixmap loaded = context_->resources.Image(value);
-        if (loaded.isNull()) return AttributeResult::kBadValue;
-        picture = std::move(loaded);
-        update();
-        return AttributeResult::kApplied;
-    };
-    if (AttributeIs(name, "bg")) return loadPicture(bg_);
-    if (AttributeIs(name, "chking") || AttributeIs(name, "chked")) {
-        LazyPicture& picture = AttributeIs(name, "chking") ? chking_ : chked_;
+    if (AttributeIs(name, "bg") || AttributeIs(name, "chking") || AttributeIs(name, "chked")) {
+        LazyPicture& picture = AttributeIs(name, "bg")       ? bg_
+                               : AttributeIs(name, "chking") ? chking_
+                                                             : chked_;
         if (!picture.Set(context_->resources, value)) return AttributeResult::kBadValue;
+        updateGeometry();
         update();
         return AttributeResult::kApplied;
     }
@@ -199,7 +197,7 @@ void CoordButtonImage::ToggleButtonChecked(int32_t id) {
 }
 
 QSize CoordButtonImage::sizeHint() const {
-    if (!bg_.isNull()) return bg_.size();
+    if (const QSize size = bg_.Size(); size.isValid()) return size;
     int width = 0;
     int height = 0;
     for (const auto& b : buttons_) {
@@ -215,7 +213,7 @@ void CoordButtonImage::paintEvent(QPaintEvent* /*event*/) {
         const QColor color = ButtonColorToQColor(b.color);
         if (color.alpha() != 0) painter.fillRect(ToQRect(b), color);
     }
-    if (!bg_.isNull()) painter.drawPixmap(rect(), bg_, bg_.rect());
+    if (const QPixmap& bg = bg_.Get(); !bg.isNull()) painter.drawPixmap(rect(), bg, bg.rect());
     auto overlay = [&](const LazyPicture& lazy, bool CoordButton::*mark) {
         for (const auto& b : buttons_) {
             if (!(b.*mark)) continue;

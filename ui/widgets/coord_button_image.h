@@ -144,24 +144,28 @@ private:
     template <class Fn>
     void ForButtons(int32_t id, Fn fn);
 
-    // An overlay picture, decoded when first painted: at start-up most keys
-    // are neither hovered nor checked, and decoding is most of the window's
-    // start-up cost.
+    // A picture decoded when first painted: at start-up most keys are neither
+    // hovered nor checked, and a start into the tray shows no keyboard at all;
+    // decoding is most of the window's start-up cost. One decoded ahead
+    // (ResourceIndex::Prefetch) is taken at once.
     class LazyPicture {
     public:
         // False (the previous picture stays) when `name` is no picture.
         bool Set(const ResourceIndex& resources, QStringView name);
         const QPixmap& Get() const;
+        // The size its header gives, without decoding it.
+        QSize Size() const { return decoded_ ? picture_.size() : size_; }
 
     private:
         const ResourceIndex* resources_ = nullptr;
         QString name_;
+        QSize size_;
         mutable QPixmap picture_;
         mutable bool decoded_ = false;
     };
 
     UiContext* context_ = nullptr;
-    QPixmap bg_;
+    LazyPicture bg_;
     LazyPicture chking_;
     LazyPicture chked_;
     std::vector<CoordButton> buttons_;
