@@ -223,36 +223,64 @@ TEST_F(CoordButtonImageTest, PicturesThatDoNotLoadKeepThePreviousOne) {
     EXPECT_EQ(image_->sizeHint(), QSize(910, 283));
 }
 
-// The keyboard picture is read when first painted (a start into the tray
-// never decodes it), unless it was decoded ahead: the file replaced in
-// between shows which of the two was drawn.
-TEST_F(CoordButtonImageTest, TheBackgroundWaitsForThePaintUnlessDecodedAhead) {
-    const auto savePicture = [&](QColor color) {
+// A resource folder of one picture, "main:bg", of one colour, and the
+// context that reads it. The file is replaced between two paints to show
+// whether the second one read it again.
+class OnePictureTest : public CoordButtonImageTest {
+protected:
+    void SetUp() override {
+        CoordButtonImageTest::SetUp();
+        std::ofstream(dir_.path() / "index.xml")
+            << R"(<resources><file type="UIDEF" name="XML_INIT" path="init.xml"/>)"
+            << R"(<file type="main" name="bg" path="bg.png"/></resources>)";
+        std::ofstream(dir_.path() / "init.xml") << "<uidef/>";
+        Paint(Qt::red);
+        pictures_.Load(dir_.path());  // no string table: the picture is enough
+    }
+    void Paint(QColor color) {
         QImage picture(60, 20, QImage::Format_RGB32);
         picture.fill(color);
         ASSERT_TRUE(picture.save(QString::fromStdString((dir_.path() / "bg.png").string())));
-    };
-    std::ofstream(dir_.path() / "index.xml")
-        << R"(<resources><file type="UIDEF" name="XML_INIT" path="init.xml"/>)"
-        << R"(<file type="main" name="bg" path="bg.png"/></resources>)";
-    std::ofstream(dir_.path() / "init.xml") << "<uidef/>";
-    savePicture(Qt::red);
-    ResourceIndex resources;
-    resources.Load(dir_.path());  // no string table: the pictures are enough
-    UiContext context{resources, timeline_, dir_.path()};
+    }
+    std::unique_ptr<CoordButtonImage> Make() {
+        auto image = std::make_unique<CoordButtonImage>(pictureContext_, nullptr);
+        EXPECT_EQ(image->SetAttribute(u"bg", QStringLiteral("main:bg")), AttributeResult::kApplied);
+        image->resize(60, 20);
+        return image;
+    }
+    static QColor Drawn(CoordButtonImage& image) {
+        return image.grab().toImage().pixelColor(30, 10);
+    }
 
-    CoordButtonImage lazy(context, nullptr);
-    ASSERT_EQ(lazy.SetAttribute(u"bg", QStringLiteral("main:bg")), AttributeResult::kApplied);
-    EXPECT_EQ(lazy.sizeHint(), QSize(60, 20));  // from the header alone
-    resources.Prefetch(u"main:bg");
-    CoordButtonImage ahead(context, nullptr);
-    ASSERT_EQ(ahead.SetAttribute(u"bg", QStringLiteral("main:bg")), AttributeResult::kApplied);
-    EXPECT_FALSE(resources.IsPrefetched(u"main:bg"));  // taken as it was set
-    savePicture(Qt::blue);
+    ResourceIndex pictures_;
+    UiContext pictureContext_{pictures_, timeline_, dir_.path()};
+};
 
-    for (CoordButtonImage* image : {&lazy, &ahead}) image->resize(60, 20);
-    EXPECT_EQ(lazy.grab().toImage().pixelColor(30, 10), QColor(Qt::blue));
-    EXPECT_EQ(ahead.grab().toImage().pixelColor(30, 10), QColor(Qt::red));
+// The keyboard picture is read when first painted (a start into the tray
+// never decodes it), unless it was decoded ahead.
+TEST_F(OnePictureTest, TheBackgroundWaitsForThePaintUnlessDecodedAhead) {
+    const auto lazy = Make();
+    EXPECT_EQ(lazy->sizeHint(), QSize(60, 20));  // from the header alone
+    pictures_.Prefetch(u"main:bg");
+    const auto ahead = Make();
+    EXPECT_FALSE(pictures_.IsPrefetched(u"main:bg"));  // taken as it was set
+    Paint(Qt::blue);
+    EXPECT_EQ(Drawn(*lazy), QColor(Qt::blue));
+    EXPECT_EQ(Drawn(*ahead), QColor(Qt::red));
+}
+
+// Hidden (into the tray, or a dialog closed), the picture lets its pixels go
+// and reads them again when it next paints.
+TEST_F(OnePictureTest, TheDecodedPictureGoesWhenTheWindowHides) {
+    const auto image = Make();
+    image->show();
+    EXPECT_EQ(Drawn(*image), QColor(Qt::red));
+    Paint(Qt::blue);
+    EXPECT_EQ(Drawn(*image), QColor(Qt::red));  // still the one decoded
+    image->hide();
+    image->show();
+    EXPECT_EQ(Drawn(*image), QColor(Qt::blue));
+    EXPECT_EQ(image->sizeHint(), QSize(60, 20));
 }
 
 // The overlays are decoded only when a key needs them, and then drawn over

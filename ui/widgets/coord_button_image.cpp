@@ -237,6 +237,16 @@ void CoordButtonImage::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
+void CoordButtonImage::hideEvent(QHideEvent* event) {
+    // Hidden into the tray, the window may stay away for hours: the decoded
+    // pictures go, and are read again when it next paints. A minimised
+    // window (a hide the window system sends) keeps them.
+    if (!event->spontaneous()) {
+        for (LazyPicture* picture : {&bg_, &chking_, &chked_}) picture->Release();
+    }
+    QWidget::hideEvent(event);
+}
+
 void CoordButtonImage::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const CoordButton* last = nullptr;

@@ -130,6 +130,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     CoordButton* FirstHit(QPoint point);
@@ -155,6 +156,11 @@ private:
         const QPixmap& Get() const;
         // The size its header gives, without decoding it.
         QSize Size() const { return decoded_ ? picture_.size() : size_; }
+        // Lets the pixels go; the next Get() decodes the picture again.
+        void Release() {
+            picture_ = QPixmap();
+            decoded_ = false;
+        }
 
     private:
         const ResourceIndex* resources_ = nullptr;
