@@ -3,8 +3,9 @@
 # Starts COMMAND under a private Xvfb display (offscreen when Xvfb is missing)
 # with a private runtime folder and HOME, lets it settle for 3 s, then counts
 # over SECONDS its wake-ups (context switches of all its threads, voluntary
-# and not) and its CPU time, and prints one line:
-#   <command>: <wake-ups>/s, <cpu ms> ms CPU in <seconds> s
+# and not) and its CPU time, and prints one line with the memory it holds then
+# (resident, and of that its own heap and stacks) and its threads:
+#   <command>: <wake-ups>/s, <cpu ms> ms CPU in <seconds> s, RSS <MiB> MiB (<MiB> MiB anonymous), <n> threads
 # Compare `tools/idle-cost.sh 30 build/release/bin/keydeck -hid` with
 # `tools/idle-cost.sh 30 build/release/bin/minimal_window --hidden`.
 set -euo pipefail
@@ -43,4 +44,7 @@ s1=$(switches) t1=$(ticks)
 hz=$(getconf CLK_TCK)
 wakeups=$(((s1 - s0) / secs))
 cpu_ms=$(((t1 - t0) * 1000 / hz))
-echo "$*: $wakeups wake-ups/s, $cpu_ms ms CPU in $secs s"
+memory=$(awk '/^VmRSS:/ {r = $2} /^RssAnon:/ {a = $2} /^Threads:/ {t = $2}
+              END {printf "RSS %.1f MiB (%.1f MiB anonymous), %d threads", r / 1024, a / 1024, t}' \
+             /proc/"$pid"/status)
+echo "$*: $wakeups wake-ups/s, $cpu_ms ms CPU in $secs s, $memory"
