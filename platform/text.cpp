@@ -11,4 +11,16 @@ std::string PathToUtf8(const std::filesystem::path& path) {
     return std::string(s.begin(), s.end());
 }
 
+std::vector<std::string_view> SplitSkippingEmpty(std::string_view text, char sep) {
+    std::vector<std::string_view> parts;
+    while (!text.empty()) {
+        const size_t at = text.find(sep);
+        const std::string_view part = text.substr(0, at);
+        if (!part.empty()) parts.push_back(part);
+        if (at == std::string_view::npos) break;
+        text.remove_prefix(at + 1);
+    }
+    return parts;
+}
+
 }  // namespace keydeck

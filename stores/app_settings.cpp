@@ -3,25 +3,11 @@
 #include <cstring>
 
 #include "platform/program_directories.h"
+#include "platform/text.h"
 #include "stores/number_text.h"
 #include "stores/xml_file.h"
 
 namespace keydeck {
-namespace {
-
-std::vector<std::string_view> SplitSkippingEmpty(std::string_view text, char sep) {
-    std::vector<std::string_view> parts;
-    while (!text.empty()) {
-        const size_t at = text.find(sep);
-        const std::string_view part = text.substr(0, at);
-        if (!part.empty()) parts.push_back(part);
-        if (at == std::string_view::npos) break;
-        text.remove_prefix(at + 1);
-    }
-    return parts;
-}
-
-}  // namespace
 
 std::vector<std::pair<int32_t, int32_t>> ParseCombKeyCode(std::string_view text) {
     std::string compact;

@@ -29,7 +29,7 @@ bool FileHolds(const std::filesystem::path& file, const std::string& bytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
     const auto size = std::filesystem::file_size(file, ec);
-    return !ec && size == bytes.size() && ReadFileText(file) == bytes;
+    return !ec && size == bytes.size() && ReadFileBytes(file) == bytes;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/atomic_file.h"
 #include "platform/file_bytes.h"
 #include "platform/linux/spawn_linux.h"
+#include "platform/text.h"
 
 namespace keydeck {
 namespace {
@@ -21,24 +22,13 @@ constexpr const char* kEntryHead =
     "Terminal=false\n"
     "TryExec=keydeck\n";
 
-// Calls `fn` with each piece of `text` between `separator`s.
-template <typename Fn>
-void ForEachPiece(std::string_view text, char separator, Fn fn) {
-    while (!text.empty()) {
-        const size_t end = text.find(separator);
-        fn(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end + 1);
-    }
-}
-
 bool SaysHidden(const std::filesystem::path& file) {
-    bool hidden = false;
-    ForEachPiece(ReadFileBytes(file).value_or(std::string()), '\n', [&](std::string_view line) {
+    const std::string text = ReadFileBytes(file).value_or(std::string());
+    for (std::string_view line : SplitSkippingEmpty(text, '\n')) {
         if (line.ends_with('\r')) line.remove_suffix(1);
-        hidden = hidden || line == "Hidden=true";
-    });
-    return hidden;
+        if (line == "Hidden=true") return true;
+    }
+    return false;
 }
 
 std::filesystem::path EnvPath(const char* name) {
@@ -103,10 +93,10 @@ std::unique_ptr<ILoginStart> CreateLoginStart() {
     if (home.empty() && !EnvPath("HOME").empty()) home = EnvPath("HOME") / ".config";
     std::vector<std::filesystem::path> dirs;
     const char* configDirs = std::getenv("XDG_CONFIG_DIRS");
-    ForEachPiece(configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg", ':',
-                 [&](std::string_view dir) {
-                     if (dir.starts_with('/')) dirs.emplace_back(dir);
-                 });
+    for (const std::string_view dir : SplitSkippingEmpty(
+             configDirs != nullptr && configDirs[0] != '\0' ? configDirs : "/etc/xdg", ':')) {
+        if (dir.starts_with('/')) dirs.emplace_back(dir);
+    }
     return std::make_unique<XdgLoginStart>(std::move(home), std::move(dirs), RunAndWait);
 }
 
